@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the release and the sanitizer flavours, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs="$(nproc)"
+
+bash scripts/build.sh release
+(cd build/release && ctest --output-on-failure -j "$jobs")
+
+bash scripts/build.sh asan
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build/asan && ctest --output-on-failure -j "$jobs")
+
+if [ -x scripts/fuzz.sh ]; then
+  bash scripts/fuzz.sh
+fi
