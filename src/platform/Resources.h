@@ -1,0 +1,158 @@
+#pragma once
+// Content loading: templates (prefabs) by resource path, JSON and file paths under content/.
+//
+// A template is a JSON tree of objects with components; a component's fields are read by the
+// reader registered for its type name (see ComponentRegistry). Errors name the file, the field
+// and the problem; a missing file is NotFoundError, distinct from a malformed one.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace platform {
+
+class Component;
+class GameObject;
+class Resources;
+
+class ContentError : public std::runtime_error {
+public:
+    ContentError(std::string file, std::string field, std::string problem);
+    const std::string file, field, problem;
+};
+
+class NotFoundError : public ContentError {
+public:
+    NotFoundError(std::string file, std::string what);
+};
+
+struct ComponentSpec {
+    std::string type;
+    nlohmann::json fields;  // the component's JSON object
+    std::string where;      // field path of this component inside the file, for errors
+};
+
+struct PrefabNode {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{};
+    Vec3 scale{1, 1, 1};
+    float rotation = 0;
+    std::vector<ComponentSpec> components;
+    std::vector<PrefabNode> children;
+};
+
+class Prefab {
+public:
+    std::string resourcePath;  // "NewLevel/Level12"
+    std::string file;          // the file it was read from, for errors
+    PrefabNode root;
+    const std::string& name() const { return root.name; }
+};
+
+using PrefabRef = std::shared_ptr<const Prefab>;
+
+// Reads one component's fields while a template is instantiated. References are written
+// "@path/to/child" (relative to the template's root; "@" alone is the root) and templates
+// "prefab:Folder/Name".
+class FieldReader {
+public:
+    FieldReader(const ComponentSpec& spec, const std::string& file, GameObject* root,
+                Resources& resources);
+
+    bool has(const char* field) const;
+    const nlohmann::json& raw(const char* field) const;  // throws when missing
+
+    // Required fields throw ContentError naming the field; optional ones keep `out`.
+    void get(const char* field, bool& out, bool required = false) const;
+    void get(const char* field, int& out, bool required = false) const;
+    void get(const char* field, float& out, bool required = false) const;
+    void get(const char* field, std::string& out, bool required = false) const;
+    void get(const char* field, Vec2& out, bool required = false) const;
+    void get(const char* field, Vec3& out, bool required = false) const;
+    void get(const char* field, Color& out, bool required = false) const;
+    void get(const char* field, std::vector<int>& out, bool required = false) const;
+    void get(const char* field, Ref<GameObject>& out, bool required = false) const;
+    void get(const char* field, std::vector<Ref<GameObject>>& out, bool required = false) const;
+    void get(const char* field, PrefabRef& out, bool required = false) const;
+    template <class T>
+    void get(const char* field, Ref<T>& out, bool required = false) const {
+        Ref<GameObject> go;
+        get(field, go, required);
+        if (go) {
+            out = go->template GetComponent<T>();
+            if (!out) fail(field, "the referenced object has no component of the expected type");
+        }
+    }
+
+    [[noreturn]] void fail(const char* field, const std::string& problem) const;
+    GameObject* resolve(const char* field, const std::string& ref) const;
+    Resources& resources() const { return resources_; }
+
+private:
+    const ComponentSpec& spec_;
+    const std::string& file_;
+    GameObject* root_;
+    Resources& resources_;
+};
+
+// Type name -> how to add and configure that component.
+class ComponentRegistry {
+public:
+    using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
+    static ComponentRegistry& instance();
+
+    template <class T>
+    void add(const std::string& type, std::function<void(T&, const FieldReader&)> configure) {
+        factories_[type] = [configure](GameObject& go, const FieldReader& r) -> Component* {
+            T* c = go.template AddComponent<T>();
+            if (configure) configure(*c, r);
+            return c;
+        };
+    }
+    const Factory* find(const std::string& type) const;
+    bool has(const std::string& type) const { return find(type) != nullptr; }
+
+private:
+    std::map<std::string, Factory> factories_;
+};
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path contentRoot);
+
+    const std::filesystem::path& root() const { return root_; }
+    // A path under the content root; throws ContentError for a path that would leave it.
+    std::filesystem::path resolve(std::string_view relative) const;
+    bool exists(std::string_view relative) const;
+
+    // Template by resource path ("NewLevel/Level12" -> templates/NewLevel/Level12.json), cached.
+    PrefabRef LoadPrefab(std::string_view resourcePath);
+    // As LoadPrefab, but nullptr when no such template exists (malformed still throws).
+    PrefabRef TryLoadPrefab(std::string_view resourcePath);
+    nlohmann::json LoadJson(std::string_view relative) const;
+
+    // Parses a template from JSON text (no file needed): used by tests and tools.
+    static PrefabRef ParsePrefab(const nlohmann::json& doc, const std::string& file,
+                                 const std::string& resourcePath);
+
+private:
+    std::filesystem::path root_;
+    std::map<std::string, PrefabRef, std::less<>> cache_;
+};
+
+// Parses "#RRGGBB" or "#RRGGBBAA".
+bool parseColor(const std::string& text, Color& out);
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+#pragma once
+// The engine: owns every object, runs the frame loop, loads scenes.
+//
+// One frame, in order:
+//   1. input is read; the user interface routes the pointer (selection, button presses);
+//   2. fixed physics steps of 0.02 s (FixedUpdate), then trigger contacts are brought up to
+//      date and OnTriggerEnter2D runs for every pair that began touching;
+//   3. pending Start calls, pointer-on-collider hooks, button clicks, then Update of every
+//      active component;
+//   4. delayed calls, timed sequences, tweens and animations;
+//   5. destruction requested during the frame, then a requested scene load.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Component.h"
+#include "platform/Device.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+namespace physics {
+class CollisionWorld;
+}
+class Scheduler;
+class Tweens;
+class Collider2D;
+
+class Scene {
+public:
+    std::string name;
+    int buildIndex = -1;
+    std::vector<GameObject*> roots;
+};
+
+struct WorldServices {
+    Clock* clock = nullptr;             // required
+    Device* device = nullptr;           // required
+    StoredSettings* settings = nullptr; // required
+    Resources* resources = nullptr;     // required
+    AudioDevice* audio = nullptr;       // required
+    InputSource* input = nullptr;       // optional: no input when absent
+};
+
+class World {
+public:
+    explicit World(WorldServices services);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game runs in (the game's class-wide instances live in it).
+    static World& current();
+    static bool hasCurrent();
+
+    // Objects. New objects belong to the active scene, at the root or under `parent`.
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // A template copy keeping its authored local placement under `parent`.
+    GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+    // A template copy at a world position, with no rotation.
+    GameObject* Instantiate(const Prefab& prefab, Vec3 worldPosition, GameObject* parent);
+    // Takes effect at the end of the frame; until then the object stays readable.
+    void Destroy(GameObject* go);
+    void Destroy(Component* c);
+    void DontDestroyOnLoad(GameObject* go);
+
+    // First active object with a component of type T in the loaded scenes.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (auto* scene : loadedScenes())
+            for (auto* root : scene->roots)
+                if (auto* t = root->GetComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+
+    // Scenes: registered in build order; a load replaces the active scene at the end of the
+    // frame (objects marked DontDestroyOnLoad stay).
+    void RegisterScene(std::string name, std::function<void(World&)> build);
+    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex);
+    // Loads at once (used to start the first scene).
+    void LoadSceneNow(std::string_view name);
+    const Scene& activeScene() const { return *active_; }
+    std::vector<Scene*> loadedScenes() const;
+
+    // While a batch is open (scene build, instantiation), Awake/OnEnable of new components
+    // wait until the batch closes, so fields set right after AddComponent are in place.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
+
+    // One frame. The time step comes from the clock.
+    void Tick();
+    void SetApplicationPaused(bool paused);
+    void ApplicationQuit();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    EventSystem& eventSystem() { return events_; }
+    Camera& camera() { return camera_; }
+    const Camera& camera() const { return camera_; }
+    Device& device() { return *services_.device; }
+    StoredSettings& settings() { return *services_.settings; }
+    Resources& resources() { return *services_.resources; }
+    AudioDevice& audio() { return *services_.audio; }
+    Scheduler& scheduler() { return *scheduler_; }
+    Tweens& tweens() { return *tweens_; }
+    physics::CollisionWorld& collisionWorld() { return *collisions_; }
+
+    // Every object of every loaded scene, depth first in hierarchy order (the draw order of
+    // the user interface).
+    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+
+    // Engine-internal registration.
+    void registerCollider(Collider2D* c);
+    void unregisterCollider(Collider2D* c);
+    Collider2D* colliderById(uint32_t id) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void onComponentAdded(Component* c);
+    void activate(Component* c);
+    void deactivate(Component* c);
+    void runStarts();
+    void routePointer();
+    void updatePhysics(float dt);
+    void destroyNow(GameObject* go);
+    void performSceneLoad();
+    Scene* sceneByName(std::string_view name);
+
+    WorldServices services_;
+    Time time_;
+    Input input_;
+    EventSystem events_;
+    Camera camera_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<physics::CollisionWorld> collisions_;
+
+    struct SceneEntry {
+        std::string name;
+        std::function<void(World&)> build;
+    };
+    std::vector<SceneEntry> sceneTable_;
+    std::unique_ptr<Scene> persistent_;  // DontDestroyOnLoad
+    std::unique_ptr<Scene> active_;
+    std::string pendingLoad_;
+    bool hasPendingLoad_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
+    std::vector<Component*> components_;               // live components in creation order
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> toDestroy_;
+    std::vector<Component*> componentsToDestroy_;
+    std::vector<Collider2D*> colliders_;
+    int batchDepth_ = 0;
+    uint64_t nextOrder_ = 1;
+    double lastClock_ = 0;
+    double startClock_ = 0;
+    float fixedAccumulator_ = 0;
+    bool paused_ = false;
+    Ref<GameObject> pointerDownCollider_;
+};
+
+}  // namespace platform
