@@ -7,7 +7,7 @@
 namespace platform {
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Starts a clip; returns a voice id (>0) or 0 when the clip cannot be played.
     virtual int play(const std::string& clipPath, float volume, bool loop) = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class NullAudio final : public AudioDevice {
-public:
+  public:
     struct Played {
         std::string clip;
         float volume;

@@ -17,7 +17,7 @@ class Collider2D;
 class World;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -52,6 +52,7 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void FixedUpdate() {}
     virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
     virtual void OnMouseDown() {}
@@ -61,7 +62,7 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* gameObject_ = nullptr;
@@ -69,7 +70,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-    uint64_t order_ = 0;           // creation order, for stable update order
+    uint64_t order_ = 0;          // creation order, for stable update order
 };
 
 // Unity's name for a scripted component.

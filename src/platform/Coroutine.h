@@ -18,11 +18,13 @@ struct WaitRequest {
 };
 
 class Co {
-public:
+  public:
     struct promise_type {
         WaitRequest request;
         std::exception_ptr error;
-        Co get_return_object() { return Co(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Co get_return_object() {
+            return Co(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -46,7 +48,7 @@ public:
 
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -62,12 +64,16 @@ struct WaitAwaiter {
 };
 
 // Resume after this many seconds of game (scaled) time.
-inline WaitAwaiter wait(float seconds) { return {{WaitRequest::Kind::GameSeconds, seconds}}; }
+inline WaitAwaiter wait(float seconds) {
+    return {{WaitRequest::Kind::GameSeconds, seconds}};
+}
 // Resume after this many seconds of real time, whatever the time scale.
 inline WaitAwaiter waitRealtime(float seconds) {
     return {{WaitRequest::Kind::RealSeconds, seconds}};
 }
 // Resume in the next frame.
-inline WaitAwaiter nextFrame() { return {{WaitRequest::Kind::NextFrame, 0}}; }
+inline WaitAwaiter nextFrame() {
+    return {{WaitRequest::Kind::NextFrame, 0}};
+}
 
 }  // namespace platform

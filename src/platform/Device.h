@@ -19,7 +19,7 @@ struct DateTime {
 };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual std::filesystem::path persistentDataPath() const = 0;
     virtual std::string appVersion() const = 0;
@@ -43,7 +43,7 @@ public:
 
 // A device whose every fact is a plain field: the desktop front end and tests fill it in.
 class BasicDevice : public Device {
-public:
+  public:
     std::filesystem::path dataPath;
     std::string version = QUILLORA_VERSION;
     std::string packageId = QUILLORA_PACKAGE_ID;

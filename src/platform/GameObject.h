@@ -15,7 +15,7 @@ class World;
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     static constexpr int kUILayer = 5;
 
     GameObject(World& world, std::string name);
@@ -91,7 +91,7 @@ public:
     // Marked by World::Destroy; deleted at the end of the frame.
     bool destroyRequested() const { return destroyRequested_; }
 
-private:
+  private:
     friend class World;
     friend class Scene;
     void attach(std::unique_ptr<Component> c);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 
@@ -25,14 +26,14 @@ struct InputFrame {
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     virtual void poll(InputFrame& out) = 0;
 };
 
 // Input scripted frame by frame, for tests and the bot.
 class ScriptedInput final : public InputSource {
-public:
+  public:
     // Each call describes the next frame that has not been scripted yet.
     ScriptedInput& press(Vec2 screen);
     ScriptedInput& move(Vec2 screen);
@@ -44,13 +45,13 @@ public:
     bool empty() const { return frames_.empty(); }
     void poll(InputFrame& out) override;
 
-private:
+  private:
     std::deque<InputFrame> frames_;
 };
 
 // What the game reads; refreshed once per frame by the world.
 class Input {
-public:
+  public:
     bool GetMouseButtonDown() const { return pressed_; }
     bool GetMouseButton() const { return held_; }
     bool GetMouseButtonUp() const { return released_; }
@@ -60,7 +61,7 @@ public:
 
     void apply(const InputFrame& f);
 
-private:
+  private:
     bool pressed_ = false, held_ = false, released_ = false, back_ = false, debug_ = false;
     bool down_ = false;
     Vec2 position_{};
@@ -69,7 +70,7 @@ private:
 // Orthographic camera: `orthographicSize` world units from the centre to the top edge. The view
 // keeps a 9:16 portrait design area, letterboxed inside the window.
 class Camera {
-public:
+  public:
     float orthographicSize = 5.0f;
     Vec2 position{0, 0};
     static constexpr float kDesignAspect = 9.0f / 16.0f;
@@ -83,19 +84,19 @@ public:
     Vec2 WorldToScreenPoint(Vec3 world) const;
     float pixelsPerUnit() const;
 
-private:
+  private:
     float screenW_ = 540, screenH_ = 960;
 };
 
 // The user interface's pointer routing: which control is selected, which button is pressed.
 class EventSystem {
-public:
+  public:
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }
     GameObject* pressedObject() const { return pressed_.get(); }
     bool pointerOverUI() const { return overUI_; }
 
-private:
+  private:
     friend class World;
     Ref<GameObject> selected_;
     Ref<GameObject> pressed_;

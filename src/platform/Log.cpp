@@ -34,10 +34,15 @@ void Log::removeSink(int id) {
     sinks().erase(id);
 }
 
-LogCapture::LogCapture() : id_(Log::addSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
-LogCapture::~LogCapture() { Log::removeSink(id_); }
+LogCapture::LogCapture()
+    : id_(Log::addSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
+LogCapture::~LogCapture() {
+    Log::removeSink(id_);
+}
 
-bool LogCapture::contains(std::string_view line) const { return count(line) > 0; }
+bool LogCapture::contains(std::string_view line) const {
+    return count(line) > 0;
+}
 int LogCapture::count(std::string_view line) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
 }

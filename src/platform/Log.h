@@ -9,7 +9,7 @@
 namespace platform {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(std::string_view line)>;
 
     // Writes one line to every sink (the console sink is installed by main).
@@ -22,7 +22,7 @@ public:
 
 // Collects every log line written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -33,7 +33,7 @@ public:
     int count(std::string_view line) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     int id_;
     std::vector<std::string> lines_;
 };

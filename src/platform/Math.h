@@ -35,7 +35,8 @@ struct Vec3 {
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;
-    // 0xRRGGBB or 0xRRGGBBAA given as hex text "#FF6B5A" / "#FF6B5AFF" is parsed by the content loader.
+    // 0xRRGGBB or 0xRRGGBBAA given as hex text "#FF6B5A" / "#FF6B5AFF" is parsed by the content
+    // loader.
     static constexpr Color rgb(uint32_t hex, float alpha = 1.0f) {
         return {((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f,
                 alpha};

@@ -10,7 +10,7 @@
 namespace platform {
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -18,13 +18,13 @@ public:
 
     std::weak_ptr<const void> lifeToken() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<const void> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
@@ -41,7 +41,7 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const void> life_;
 };

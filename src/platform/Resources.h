@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 
@@ -25,13 +26,13 @@ class GameObject;
 class Resources;
 
 class ContentError : public std::runtime_error {
-public:
+  public:
     ContentError(std::string file, std::string field, std::string problem);
     const std::string file, field, problem;
 };
 
 class NotFoundError : public ContentError {
-public:
+  public:
     NotFoundError(std::string file, std::string what);
 };
 
@@ -54,7 +55,7 @@ struct PrefabNode {
 };
 
 class Prefab {
-public:
+  public:
     std::string resourcePath;  // "NewLevel/Level12"
     std::string file;          // the file it was read from, for errors
     PrefabNode root;
@@ -67,7 +68,7 @@ using PrefabRef = std::shared_ptr<const Prefab>;
 // "@path/to/child" (relative to the template's root; "@" alone is the root) and templates
 // "prefab:Folder/Name".
 class FieldReader {
-public:
+  public:
     FieldReader(const ComponentSpec& spec, const std::string& file, GameObject* root,
                 Resources& resources);
 
@@ -100,7 +101,7 @@ public:
     GameObject* resolve(const char* field, const std::string& ref) const;
     Resources& resources() const { return resources_; }
 
-private:
+  private:
     const ComponentSpec& spec_;
     const std::string& file_;
     GameObject* root_;
@@ -109,7 +110,7 @@ private:
 
 // Type name -> how to add and configure that component.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
     static ComponentRegistry& instance();
 
@@ -124,12 +125,12 @@ public:
     const Factory* find(const std::string& type) const;
     bool has(const std::string& type) const { return find(type) != nullptr; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path contentRoot);
 
     const std::filesystem::path& root() const { return root_; }
@@ -147,7 +148,7 @@ public:
     static PrefabRef ParsePrefab(const nlohmann::json& doc, const std::string& file,
                                  const std::string& resourcePath);
 
-private:
+  private:
     std::filesystem::path root_;
     std::map<std::string, PrefabRef, std::less<>> cache_;
 };

@@ -9,12 +9,12 @@
 namespace platform {
 
 class SettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class StoredSettings {
-public:
+  public:
     virtual ~StoredSettings() = default;
     virtual int GetInt(const std::string& key, int defaultValue = 0) = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class MemorySettings final : public StoredSettings {
-public:
+  public:
     int GetInt(const std::string& key, int defaultValue = 0) override;
     void SetInt(const std::string& key, int value) override;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") override;
@@ -33,7 +33,7 @@ public:
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
 
-private:
+  private:
     std::map<std::string, int> ints_;
     std::map<std::string, std::string> texts_;
 };
@@ -41,7 +41,7 @@ private:
 // SQLite file in the data folder; every write is committed durably before it returns.
 // Opening a file that is not a settings database throws SettingsError and leaves it untouched.
 class SqliteSettings final : public StoredSettings {
-public:
+  public:
     explicit SqliteSettings(const std::filesystem::path& file);
     ~SqliteSettings() override;
     int GetInt(const std::string& key, int defaultValue = 0) override;
@@ -51,7 +51,7 @@ public:
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

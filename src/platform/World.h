@@ -7,7 +7,7 @@
 //      date and OnTriggerEnter2D runs for every pair that began touching;
 //   3. pending Start calls, pointer-on-collider hooks, button clicks, then Update of every
 //      active component;
-//   4. delayed calls, timed sequences, tweens and animations;
+//   4. delayed calls, timed sequences, tweens, then LateUpdate (animations sample there);
 //   5. destruction requested during the frame, then a requested scene load.
 #include <functional>
 #include <memory>
@@ -32,25 +32,26 @@ class CollisionWorld;
 class Scheduler;
 class Tweens;
 class Collider2D;
+class Button;
 
 class Scene {
-public:
+  public:
     std::string name;
     int buildIndex = -1;
     std::vector<GameObject*> roots;
 };
 
 struct WorldServices {
-    Clock* clock = nullptr;             // required
-    Device* device = nullptr;           // required
-    StoredSettings* settings = nullptr; // required
-    Resources* resources = nullptr;     // required
-    AudioDevice* audio = nullptr;       // required
-    InputSource* input = nullptr;       // optional: no input when absent
+    Clock* clock = nullptr;              // required
+    Device* device = nullptr;            // required
+    StoredSettings* settings = nullptr;  // required
+    Resources* resources = nullptr;      // required
+    AudioDevice* audio = nullptr;        // required
+    InputSource* input = nullptr;        // optional: no input when absent
 };
 
 class World {
-public:
+  public:
     explicit World(WorldServices services);
     ~World();
     World(const World&) = delete;
@@ -123,7 +124,7 @@ public:
     void unregisterCollider(Collider2D* c);
     Collider2D* colliderById(uint32_t id) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     void onComponentAdded(Component* c);
@@ -156,7 +157,7 @@ private:
     bool hasPendingLoad_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
-    std::vector<Component*> components_;               // live components in creation order
+    std::vector<Component*> components_;                // live components in creation order
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> toDestroy_;
@@ -169,6 +170,8 @@ private:
     float fixedAccumulator_ = 0;
     bool paused_ = false;
     Ref<GameObject> pointerDownCollider_;
+    Vec2 pressStart_{};
+    std::vector<Ref<Button>> clicks_;
 };
 
 }  // namespace platform

@@ -36,9 +36,9 @@ struct Material {
 };
 
 class SpriteRenderer : public Component {
-public:
-    std::string sprite;      // content path of a PNG or SVG; empty draws nothing
-    Vec2 size{0, 0};         // world units; zero = the picture's own size
+  public:
+    std::string sprite;  // content path of a PNG or SVG; empty draws nothing
+    Vec2 size{0, 0};     // world units; zero = the picture's own size
     Color color{};
     int sortingOrder = 0;
     bool flipX = false;
@@ -46,7 +46,7 @@ public:
 };
 
 class LineRenderer : public Component {
-public:
+  public:
     std::vector<Vec3> positions;  // world space
     Gradient colorGradient;       // from the first point to the last
     float width = 0.16f;          // world units

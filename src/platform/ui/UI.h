@@ -14,20 +14,20 @@
 namespace platform {
 
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;  // canvases draw after the world, lower first
 };
 
 // Anything drawn on the canvas; `size` is its box in canvas pixels, centred on the object.
 class Graphic : public Component {
-public:
+  public:
     Vec2 size{100, 100};
     Color color{};
     bool raycastTarget = true;  // takes pointer presses (blocks what is below)
 };
 
 class Image : public Graphic {
-public:
+  public:
     std::string sprite;  // content path; empty draws a plain rectangle of `color`
     bool preserveAspect = true;
     Material material;
@@ -36,9 +36,12 @@ public:
 };
 
 class Text : public Graphic {
-public:
+  public:
     enum class Align { Left, Center, Right };
-    Text() { raycastTarget = false; color = Color::rgb(0x24304A); }
+    Text() {
+        raycastTarget = false;
+        color = Color::rgb(0x24304A);
+    }
     std::string text;
     float fontSize = 48;  // canvas pixels
     Align alignment = Align::Center;
@@ -46,7 +49,7 @@ public:
 };
 
 class Button : public Component {
-public:
+  public:
     std::function<void()> onClick;
     bool interactable = true;
     // Played for every click (set once by the game: the button sound).

@@ -1,0 +1,92 @@
+#include "platform/Collider2D.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/World.h"
+#include "platform/physics/CollisionWorld.h"
+
+namespace platform {
+
+bool Collider2D::hasBody() const {
+    for (const GameObject* g = gameObject(); g; g = g->parent())
+        if (g->GetComponent<Rigidbody2D>()) return true;
+    return false;
+}
+
+Bounds Collider2D::bounds() const {
+    return id_ ? const_cast<Collider2D*>(this)->world().collisionWorld().bounds(id_) : Bounds{};
+}
+
+void Collider2D::Awake() {
+    id_ = create(hasBody());
+    world().registerCollider(this);
+    world().collisionWorld().setEnabled(id_, false);
+}
+
+void Collider2D::OnEnable() {
+    dirty_ = true;
+    sync();
+    world().collisionWorld().setEnabled(id_, true);
+}
+
+void Collider2D::OnDisable() {
+    if (id_) world().collisionWorld().setEnabled(id_, false);
+}
+
+void Collider2D::OnDestroy() {
+    if (!id_) return;
+    world().collisionWorld().remove(id_);
+    world().unregisterCollider(this);
+    id_ = 0;
+}
+
+void Collider2D::sync() {
+    if (!id_) return;
+    GameObject* go = gameObject();
+    Vec3 p = go->position(), s = go->lossyScale();
+    float r = go->rotation();
+    bool moved = !(p == lastPos_) || !(s == lastScale_) || r != lastRot_;
+    if (!moved && !dirty_) return;
+    lastPos_ = p, lastScale_ = s, lastRot_ = r;
+    push(moved);
+    dirty_ = false;
+}
+
+uint32_t CircleCollider2D::create(bool body) {
+    return world().collisionWorld().addCircle(gameObject()->transformPoint(offset).xy(), radius_,
+                                              body);
+}
+
+void CircleCollider2D::push(bool) {
+    Vec3 s = gameObject()->lossyScale();
+    float k = std::max(std::fabs(s.x), std::fabs(s.y));
+    world().collisionWorld().setCircle(id_, gameObject()->transformPoint(offset).xy(), radius_ * k);
+}
+
+uint32_t BoxCollider2D::create(bool body) {
+    return world().collisionWorld().addBox(gameObject()->transformPoint(offset).xy(), size_ * 0.5f,
+                                           0, body);
+}
+
+void BoxCollider2D::push(bool) {
+    Vec3 s = gameObject()->lossyScale();
+    Vec2 half{size_.x * 0.5f * std::fabs(s.x), size_.y * 0.5f * std::fabs(s.y)};
+    float angle = gameObject()->rotation() * std::numbers::pi_v<float> / 180.0f;
+    world().collisionWorld().setBox(id_, gameObject()->transformPoint(offset).xy(), half, angle);
+}
+
+uint32_t EdgeCollider2D::create(bool body) {
+    return world().collisionWorld().addEdge({}, edgeRadius, body);
+}
+
+void EdgeCollider2D::push(bool) {
+    world_.resize(points_.size());
+    GameObject* go = gameObject();
+    for (size_t i = 0; i < points_.size(); ++i)
+        world_[i] =
+            go->transformPoint(Vec3{points_[i].x + offset.x, points_[i].y + offset.y, 0}).xy();
+    world().collisionWorld().setEdgePoints(id_, world_);
+}
+
+}  // namespace platform
