@@ -197,8 +197,9 @@ TEST_F(PhysicsCost, ReplacingTheTailRebuildsOnlyTheTail) {
     world.setEdgePoints(stroke, points);
     update(world);
     CollisionCounters after = world.counters();
-    EXPECT_EQ(after.piecesInserted - before.piecesInserted, 3u);
-    EXPECT_EQ(after.piecesRemoved - before.piecesRemoved, 3u);
+    EXPECT_EQ(after.piecesMoved - before.piecesMoved, 3u);
+    EXPECT_EQ(after.piecesInserted, before.piecesInserted);
+    EXPECT_EQ(after.piecesRemoved, before.piecesRemoved);
     // Re-checking the 20 pairs looks at segments near each circle, not at all 499.
     EXPECT_LE(after.overlapTests - before.overlapTests, 100u);
 }
@@ -210,6 +211,7 @@ TEST_F(PhysicsCost, UnchangedWorldCostsNothing) {
     EXPECT_TRUE(update(world).empty());
     CollisionCounters after = world.counters();
     EXPECT_EQ(after.piecesInserted, before.piecesInserted);
+    EXPECT_EQ(after.piecesMoved, before.piecesMoved);
     EXPECT_EQ(after.overlapTests, before.overlapTests);
 }
 

@@ -106,11 +106,12 @@ struct RayAdapter {
 
 }  // namespace
 
-// One Box2D shape in the tree: a circle, a box, one edge segment or an edge's point.
+// One Box2D shape of a collider: a circle, a box, an edge's point or one edge segment.
 struct Piece {
     ColliderId owner = 0;  // 0 marks a free slot
     bool hasBody = false;
     bool dirty = false;  // added or moved since the last update: search it for new pairs
+    b2DynamicTree* tree = nullptr;
     int32 treeId = b2_nullNode;
     b2AABB aabb{};  // tight; the tree holds a fattened copy
     PieceShape shape;
@@ -133,10 +134,20 @@ struct Collider {
     std::vector<KeptVertex> kept;
     bool pointPiece = false;       // the edge has no segment and collides as a point
     std::vector<uint32_t> pieces;  // empty while disabled; an edge's are in segment order
+    // An edge's own tree of segments, and its entry in the world's tree of edges.
+    std::unique_ptr<b2DynamicTree> segments;
+    int32 edgeProxy = b2_nullNode;
+    b2AABB segmentBounds{};
+
+    bool hasSegments() const { return kind == Kind::Edge && !pieces.empty() && !pointPiece; }
 };
 
+// Three trees, so that a stroke's segments never have to wade through each other: circles,
+// boxes and edge points in `shapes`; one box per edge around its segments in `edges`; and the
+// segments in the edge's own tree.
 struct CollisionWorld::Impl {
-    b2DynamicTree tree;
+    b2DynamicTree shapes;
+    b2DynamicTree edges;
     std::vector<Piece> pieces;
     std::vector<uint32_t> freePieces;
     std::vector<uint32_t> dirtyPieces;
@@ -151,6 +162,7 @@ struct CollisionWorld::Impl {
         Collider& c = colliders[id];
         c.kind = kind;
         c.hasBody = hasBody;
+        if (kind == Kind::Edge) c.segments = std::make_unique<b2DynamicTree>();
         return c;
     }
 
@@ -163,11 +175,37 @@ struct CollisionWorld::Impl {
         return it == colliders.end() ? nullptr : &it->second;
     }
 
-    Piece& pieceOfProxy(int32 proxyId) {
-        return pieces[reinterpret_cast<uintptr_t>(tree.GetUserData(proxyId))];
+    static uint32_t slotOf(const b2DynamicTree& tree, int32 proxyId) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxyId)));
     }
-    const Piece& pieceOfProxy(int32 proxyId) const {
-        return pieces[reinterpret_cast<uintptr_t>(tree.GetUserData(proxyId))];
+
+    // Calls visit(piece) for every piece whose fattened box overlaps box, in every tree but
+    // the segments of `skip`; visit returns false to stop.
+    template <class F>
+    void forEachPieceNear(const b2AABB& box, ColliderId skip, F&& visit) const {
+        bool going = true;
+        auto inShapes = [&](int32 proxyId) {
+            going = visit(pieces[slotOf(shapes, proxyId)]);
+            return going;
+        };
+        QueryAdapter<decltype(inShapes)> shapeAdapter{inShapes};
+        shapes.Query(&shapeAdapter, box);
+        if (!going) return;
+        auto inEdges = [&](int32 edgeProxy) {
+            ColliderId id =
+                static_cast<ColliderId>(reinterpret_cast<uintptr_t>(edges.GetUserData(edgeProxy)));
+            if (id == skip) return true;
+            const b2DynamicTree& segments = *colliders.at(id).segments;
+            auto inSegments = [&](int32 proxyId) {
+                going = visit(pieces[slotOf(segments, proxyId)]);
+                return going;
+            };
+            QueryAdapter<decltype(inSegments)> segmentAdapter{inSegments};
+            segments.Query(&segmentAdapter, box);
+            return going;
+        };
+        QueryAdapter<decltype(inEdges)> edgeAdapter{inEdges};
+        edges.Query(&edgeAdapter, box);
     }
 
     void markDirty(uint32_t slot) {
@@ -183,7 +221,8 @@ struct CollisionWorld::Impl {
         toCheck.push_back(id);
     }
 
-    uint32_t createPiece(ColliderId owner, bool hasBody, const PieceShape& shape) {
+    uint32_t createPiece(ColliderId owner, bool hasBody, b2DynamicTree& tree,
+                         const PieceShape& shape) {
         uint32_t slot;
         if (freePieces.empty()) {
             slot = static_cast<uint32_t>(pieces.size());
@@ -197,6 +236,7 @@ struct CollisionWorld::Impl {
         p.hasBody = hasBody;
         p.shape = shape;
         p.aabb = aabbOf(shape);
+        p.tree = &tree;
         p.treeId = tree.CreateProxy(p.aabb, reinterpret_cast<void*>(uintptr_t{slot}));
         p.dirty = false;
         markDirty(slot);
@@ -206,9 +246,10 @@ struct CollisionWorld::Impl {
 
     void destroyPiece(uint32_t slot) {
         Piece& p = pieces[slot];
-        tree.DestroyProxy(p.treeId);
+        p.tree->DestroyProxy(p.treeId);
         p.owner = 0;
         p.dirty = false;  // a stale entry in dirtyPieces is skipped
+        p.tree = nullptr;
         p.treeId = b2_nullNode;
         freePieces.push_back(slot);
         ++counters.piecesRemoved;
@@ -218,27 +259,59 @@ struct CollisionWorld::Impl {
         Piece& p = pieces[slot];
         p.shape = shape;
         p.aabb = aabbOf(shape);
-        tree.MoveProxy(p.treeId, p.aabb, b2Vec2_zero);
+        p.tree->MoveProxy(p.treeId, p.aabb, b2Vec2_zero);
         markDirty(slot);
+        ++counters.piecesMoved;
     }
 
     void destroyPieces(Collider& c) {
         for (uint32_t slot : c.pieces) destroyPiece(slot);
         c.pieces.clear();
         c.pointPiece = false;
+        if (c.edgeProxy != b2_nullNode) {
+            edges.DestroyProxy(c.edgeProxy);
+            c.edgeProxy = b2_nullNode;
+        }
     }
 
     // Creates the edge's missing pieces: the segments after those it still has, or its point.
     void createEdgePieces(ColliderId id, Collider& c) {
         if (c.kept.size() >= 2) {
             for (size_t i = c.pieces.size(); i + 1 < c.kept.size(); ++i) {
-                c.pieces.push_back(createPiece(
-                    id, c.hasBody, makeSegment(c.kept[i].v, c.kept[i + 1].v, c.edgeRadius)));
+                uint32_t slot =
+                    createPiece(id, c.hasBody, *c.segments,
+                                makeSegment(c.kept[i].v, c.kept[i + 1].v, c.edgeRadius));
+                c.pieces.push_back(slot);
+                c.segmentBounds =
+                    i == 0
+                        ? pieces[slot].aabb
+                        : b2AABB{b2Min(c.segmentBounds.lowerBound, pieces[slot].aabb.lowerBound),
+                                 b2Max(c.segmentBounds.upperBound, pieces[slot].aabb.upperBound)};
             }
         } else if (!c.points.empty()) {
             float radius = std::max(c.edgeRadius, kMinSegmentLength);
-            c.pieces.push_back(createPiece(id, c.hasBody, makeCircle(c.points.back(), radius)));
+            c.pieces.push_back(
+                createPiece(id, c.hasBody, shapes, makeCircle(c.points.back(), radius)));
             c.pointPiece = true;
+        }
+        placeEdgeProxy(id, c);
+    }
+
+    void recomputeSegmentBounds(Collider& c) {
+        if (!c.hasSegments()) return;
+        c.segmentBounds = pieces[c.pieces[0]].aabb;
+        for (uint32_t slot : c.pieces) c.segmentBounds.Combine(pieces[slot].aabb);
+    }
+
+    void placeEdgeProxy(ColliderId id, Collider& c) {
+        if (!c.hasSegments()) {
+            if (c.edgeProxy != b2_nullNode) edges.DestroyProxy(c.edgeProxy);
+            c.edgeProxy = b2_nullNode;
+        } else if (c.edgeProxy == b2_nullNode) {
+            c.edgeProxy =
+                edges.CreateProxy(c.segmentBounds, reinterpret_cast<void*>(uintptr_t{id}));
+        } else {
+            edges.MoveProxy(c.edgeProxy, c.segmentBounds, b2Vec2_zero);
         }
     }
 
@@ -246,7 +319,7 @@ struct CollisionWorld::Impl {
         if (c.kind == Kind::Edge) {
             createEdgePieces(id, c);
         } else {
-            c.pieces.push_back(createPiece(id, c.hasBody, c.shape));
+            c.pieces.push_back(createPiece(id, c.hasBody, shapes, c.shape));
         }
     }
 
@@ -295,22 +368,29 @@ struct CollisionWorld::Impl {
         return b2TestOverlap(&shapeOf(p.shape), 0, &shapeOf(q.shape), 0, identity(), identity());
     }
 
-    // Searches from the collider with fewer pieces, so a circle against a long stroke looks
-    // only at the few segments near the circle.
-    bool collidersOverlap(ColliderId a, const Collider& ca, ColliderId b, const Collider& cb) {
-        if (ca.pieces.size() > cb.pieces.size()) return collidersOverlap(b, cb, a, ca);
-        bool found = false;
+    bool touches(const Piece& p, const Piece& q) {
+        return b2TestOverlap(p.aabb, q.aabb) && piecesOverlap(p, q);
+    }
+
+    // Walks the pieces of the collider with fewer of them, so a circle against a long stroke
+    // looks only at the few segments near the circle.
+    bool collidersOverlap(const Collider& ca, const Collider& cb) {
+        if (ca.pieces.size() > cb.pieces.size()) return collidersOverlap(cb, ca);
         for (uint32_t slot : ca.pieces) {
             const Piece& p = pieces[slot];
-            auto visit = [&](int32 proxyId) {
-                const Piece& q = pieceOfProxy(proxyId);
-                if (q.owner == b && b2TestOverlap(p.aabb, q.aabb) && piecesOverlap(p, q)) {
-                    found = true;
+            if (!cb.hasSegments()) {
+                for (uint32_t other : cb.pieces) {
+                    if (touches(p, pieces[other])) return true;
                 }
+                continue;
+            }
+            bool found = false;
+            auto visit = [&](int32 proxyId) {
+                found = touches(p, pieces[slotOf(*cb.segments, proxyId)]);
                 return !found;
             };
             QueryAdapter<decltype(visit)> adapter{visit};
-            tree.Query(&adapter, p.aabb);
+            cb.segments->Query(&adapter, p.aabb);
             if (found) return true;
         }
         return false;
@@ -320,10 +400,9 @@ struct CollisionWorld::Impl {
         if (toCheck.empty()) return;
         for (size_t i = 0; i < pairList.size();) {
             uint64_t key = pairList[i];
-            ColliderId a = pairFirst(key), b = pairSecond(key);
-            const Collider& ca = colliders.at(a);
-            const Collider& cb = colliders.at(b);
-            if ((ca.pairsToCheck || cb.pairsToCheck) && !collidersOverlap(a, ca, b, cb)) {
+            const Collider& ca = colliders.at(pairFirst(key));
+            const Collider& cb = colliders.at(pairSecond(key));
+            if ((ca.pairsToCheck || cb.pairsToCheck) && !collidersOverlap(ca, cb)) {
                 pairSet.erase(key);
                 pairList[i] = pairList.back();
                 pairList.pop_back();
@@ -342,8 +421,7 @@ struct CollisionWorld::Impl {
             Piece& p = pieces[slot];
             if (!p.dirty) continue;
             p.dirty = false;
-            auto visit = [&](int32 proxyId) {
-                const Piece& q = pieceOfProxy(proxyId);
+            forEachPieceNear(p.aabb, p.owner, [&](const Piece& q) {
                 if (q.owner == p.owner || !(p.hasBody || q.hasBody)) return true;
                 if (!b2TestOverlap(p.aabb, q.aabb)) return true;
                 uint64_t key = pairKey(p.owner, q.owner);
@@ -352,9 +430,7 @@ struct CollisionWorld::Impl {
                 pairList.push_back(key);
                 begins.push_back({pairFirst(key), pairSecond(key)});
                 return true;
-            };
-            QueryAdapter<decltype(visit)> adapter{visit};
-            tree.Query(&adapter, p.aabb);
+            });
         }
         dirtyPieces.clear();
     }
@@ -421,14 +497,25 @@ bool CollisionWorld::setEdgePoints(ColliderId id, std::span<const Vec2> points) 
     if (std::ranges::equal(points, c->points)) return true;
     size_t unchanged = impl_->replaceEdgePoints(*c, points);
     if (!c->enabled) return true;
-    size_t keep = c->pointPiece ? 0 : unchanged;
-    if (c->pieces.size() > keep) {
-        while (c->pieces.size() > keep) {
-            impl_->destroyPiece(c->pieces.back());
-            c->pieces.pop_back();
-        }
-        c->pointPiece = false;
+    if (c->pointPiece) {
+        impl_->destroyPieces(*c);
         impl_->markPairsToCheck(id, *c);
+    }
+    // Changed segments reuse the pieces at their index: the tree leaves a piece in place while
+    // it stays inside its fattened box, which is cheaper than taking it out and putting it back.
+    size_t segments = c->kept.size() >= 2 ? c->kept.size() - 1 : 0;
+    size_t reused = std::min(c->pieces.size(), segments);
+    for (size_t i = unchanged; i < reused; ++i) {
+        impl_->movePiece(c->pieces[i], makeSegment(c->kept[i].v, c->kept[i + 1].v, c->edgeRadius));
+    }
+    bool shrankOrMoved = reused > unchanged || c->pieces.size() > segments;
+    while (c->pieces.size() > segments) {
+        impl_->destroyPiece(c->pieces.back());
+        c->pieces.pop_back();
+    }
+    if (shrankOrMoved) {
+        impl_->markPairsToCheck(id, *c);
+        impl_->recomputeSegmentBounds(*c);
     }
     impl_->createEdgePieces(id, *c);
     return true;
@@ -466,18 +553,14 @@ void CollisionWorld::updateContacts(std::vector<ContactBegin>& begins) {
 std::optional<Hit> CollisionWorld::queryPoint(Vec2 p) const {
     b2CircleShape point = makeCircle(p, 0);
     b2AABB box{toB2(p), toB2(p)};
-    const Impl& w = *impl_;
     ColliderId best = 0;
-    auto visit = [&](int32 proxyId) {
-        const Piece& q = w.pieceOfProxy(proxyId);
+    impl_->forEachPieceNear(box, 0, [&](const Piece& q) {
         if ((best == 0 || q.owner < best) && b2TestOverlap(box, q.aabb) &&
             b2TestOverlap(&point, 0, &shapeOf(q.shape), 0, identity(), identity())) {
             best = q.owner;
         }
         return true;
-    };
-    QueryAdapter<decltype(visit)> adapter{visit};
-    w.tree.Query(&adapter, box);
+    });
     if (best == 0) return std::nullopt;
     return Hit{best, p, bounds(best)};
 }
@@ -488,22 +571,35 @@ std::optional<Hit> CollisionWorld::rayCast(Vec2 from, Vec2 to) const {
     if (auto inside = queryPoint(from)) return inside;
 
     const Impl& w = *impl_;
-    b2RayCastInput input{toB2(from), toB2(to), 1.0f};
     ColliderId best = 0;
     float bestFraction = 1.0f;
-    auto visit = [&](const b2RayCastInput& sub, int32 proxyId) {
-        const Piece& q = w.pieceOfProxy(proxyId);
-        b2RayCastOutput out;
-        if (!shapeOf(q.shape).RayCast(&out, sub, identity(), 0)) return sub.maxFraction;
-        if (best == 0 || out.fraction < bestFraction ||
-            (out.fraction == bestFraction && q.owner < best)) {
-            best = q.owner;
-            bestFraction = out.fraction;
-        }
-        return bestFraction;
+    // Each tree clips the ray to the nearest hit so far.
+    auto castInto = [&](const b2DynamicTree& tree, const b2RayCastInput& input) {
+        auto visit = [&](const b2RayCastInput& sub, int32 proxyId) {
+            const Piece& q = w.pieces[Impl::slotOf(tree, proxyId)];
+            b2RayCastOutput out;
+            if (!shapeOf(q.shape).RayCast(&out, sub, identity(), 0)) return sub.maxFraction;
+            if (best == 0 || out.fraction < bestFraction ||
+                (out.fraction == bestFraction && q.owner < best)) {
+                best = q.owner;
+                bestFraction = out.fraction;
+            }
+            return bestFraction;
+        };
+        RayAdapter<decltype(visit)> adapter{visit};
+        tree.RayCast(&adapter, input);
     };
-    RayAdapter<decltype(visit)> adapter{visit};
-    w.tree.RayCast(&adapter, input);
+    b2RayCastInput input{toB2(from), toB2(to), 1.0f};
+    castInto(w.shapes, input);
+    auto intoEdge = [&](const b2RayCastInput& sub, int32 edgeProxy) {
+        ColliderId id =
+            static_cast<ColliderId>(reinterpret_cast<uintptr_t>(w.edges.GetUserData(edgeProxy)));
+        castInto(*w.colliders.at(id).segments, sub);
+        return std::min(sub.maxFraction, bestFraction);
+    };
+    RayAdapter<decltype(intoEdge)> edgeAdapter{intoEdge};
+    input.maxFraction = bestFraction;
+    w.edges.RayCast(&edgeAdapter, input);
     if (best == 0) return std::nullopt;
     return Hit{best, from + (to - from) * bestFraction, bounds(best)};
 }

@@ -41,6 +41,7 @@ struct Hit {
 struct CollisionCounters {
     uint64_t piecesInserted = 0;
     uint64_t piecesRemoved = 0;
+    uint64_t piecesMoved = 0;   // reshaped in place: a moved circle or box, a changed segment
     uint64_t overlapTests = 0;  // exact shape-against-shape tests made by updateContacts
 };
 
