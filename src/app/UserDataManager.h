@@ -1,0 +1,35 @@
+#pragma once
+// Owner of the one player profile: load or create, bring up to date, save.
+#include <optional>
+#include <string>
+
+#include "app/UserData.h"
+#include "platform/Device.h"
+
+class UserDataManager {
+public:
+    static UserDataManager& Instance();
+    // Forgets the manager (a new run of the game in the same process, e.g. tests).
+    static void Reset();
+
+    std::string dataFilePath;
+
+    UserData* GetService() { return userData ? &*userData : nullptr; }
+    void InitDesEncrypt(const std::string& key);
+    void Load();
+    void Init();
+    void CheckUpdateNewData();
+    // Writes the whole profile. A failed write is logged and thrown; memory keeps its values.
+    void Save();
+
+    static std::string TimeToString(const platform::DateTime& t);
+    static platform::DateTime ConvertTime(const std::string& text);
+
+    // Where the last unreadable save file was moved aside, if any.
+    const std::string& setAsidePath() const { return setAside_; }
+
+private:
+    UserDataManager();
+    std::optional<UserData> userData;
+    std::string setAside_;
+};
