@@ -74,6 +74,10 @@ TEST(PhysicsContacts, PairEndsWhenNoPieceOverlapsAndThenBeginsAgain) {
 
     world.setEdgePoints(stroke, elsewhere);
     EXPECT_TRUE(update(world).empty());
+    // Every segment moved rather than grew: the stroke must be found where it went.
+    ColliderId there = world.addCircle({1, 5}, 0.2f, false);
+    EXPECT_EQ(update(world), (std::vector<ContactBegin>{pair(there, stroke)}));
+    EXPECT_EQ(world.queryPoint({1.5f, 5})->collider, stroke);
     world.setEdgePoints(stroke, through);
     EXPECT_EQ(update(world), (std::vector<ContactBegin>{pair(circle, stroke)}));
 }

@@ -37,7 +37,7 @@ struct Hit {
 };
 
 /// Running totals of the work done, for benchmarks and for tests that guard the cost of an
-/// update. Piece = one Box2D shape in the tree (a circle, a box, or one edge segment).
+/// update. Piece = one Box2D shape: a circle, a box, an edge segment or an edge's point.
 struct CollisionCounters {
     uint64_t piecesInserted = 0;
     uint64_t piecesRemoved = 0;
