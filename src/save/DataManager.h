@@ -33,3 +33,6 @@ class DataManager {
 };
 
 }  // namespace save
+
+// The game names these classes without the namespace, as it names UserData.
+using save::DataManager;

@@ -39,3 +39,6 @@ class DesEncryption {
 };
 
 }  // namespace save
+
+// The game names these classes without the namespace, as it names UserData.
+using save::DesEncryption;

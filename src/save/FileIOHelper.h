@@ -30,3 +30,6 @@ class FileIOHelper {
 };
 
 }  // namespace save
+
+// The game names these classes without the namespace, as it names UserData.
+using save::FileIOHelper;
