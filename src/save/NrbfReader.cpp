@@ -6,6 +6,7 @@
 
 #include "save/NrbfFormat.h"
 #include "save/SaveErrors.h"
+#include "save/Utf8.h"
 
 namespace save {
 namespace {
@@ -16,36 +17,6 @@ constexpr int kMaxDepth = 64;
 
 std::string quoted(const std::string& s) {
     return "'" + s + "'";
-}
-
-// Accepts well-formed UTF-8 only: no overlong forms, no surrogates, nothing past U+10FFFF.
-// Returns the length of the sequence starting at p, or 0 when it is malformed.
-std::size_t utf8Sequence(const std::uint8_t* p, std::size_t left) {
-    std::uint8_t c = p[0];
-    if (c < 0x80) return 1;
-    std::size_t n;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
 }
 
 struct Member {
@@ -150,14 +121,12 @@ class Parser {
         std::size_t n = length(what);
         if (n > left())
             fail(at, std::string(what) + " of " + std::to_string(n) + " bytes runs past the end");
-        const std::uint8_t* p = data_.data() + pos_;
-        for (std::size_t i = 0; i < n;) {
-            std::size_t k = utf8Sequence(p + i, n - i);
-            if (k == 0) fail(pos_ + i, std::string(what) + " is not valid UTF-8");
-            i += k;
-        }
+        std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+        std::size_t bad = utf8::FirstMalformed(s);
+        if (bad != std::string_view::npos)
+            fail(pos_ + bad, std::string(what) + " is not valid UTF-8");
         pos_ += n;
-        return std::string(reinterpret_cast<const char*>(p), n);
+        return std::string(s);
     }
 
     std::int32_t objectId(const char* what) {
@@ -211,7 +180,7 @@ class Parser {
                 break;
             case PrimitiveType::Char: {
                 need(1, "char");
-                std::size_t k = utf8Sequence(data_.data() + pos_, left());
+                std::size_t k = utf8::SequenceLength(data_.data() + pos_, left());
                 if (k == 0) fail(pos_, "char is not valid UTF-8");
                 pos_ += k;
                 break;

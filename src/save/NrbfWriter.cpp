@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "save/NrbfFormat.h"
+#include "save/Utf8.h"
 
 namespace save {
 namespace nrbf {
@@ -103,7 +104,11 @@ std::vector<std::uint8_t> NrbfWriter::Write(const UserData& d) const {
         }
         out.record(RecordType::BinaryObjectString);
         out.i32(nextId++);
-        out.text(*s);
+        // Stored text must read back: a malformed byte would make the whole file unreadable.
+        if (utf8::FirstMalformed(*s) == std::string_view::npos)
+            out.text(*s);
+        else
+            out.text(utf8::Repaired(*s));
     };
     auto boolean = [&](bool b) { out.u8(b ? 1 : 0); };
 

@@ -112,6 +112,17 @@ TEST(Nrbf, AbsentAndEmptyStringsStayApart) {
     EXPECT_FALSE(back.CurrentVersion.has_value());
 }
 
+// A malformed byte from the game must not make the whole file unreadable on the next load.
+TEST(Nrbf, MalformedTextIsStoredRepairedSoTheFileStillLoads) {
+    UserData d = savetest::PlayedProfile();
+    d.dayLogin = std::string("06/14\xFF/2025 \xC3");    // a stray byte and a cut-off sequence
+    d.CurrentVersion = std::string("1.0\xED\xA0\x80");  // an encoded surrogate
+    UserData back = Read(NrbfWriter().Write(d));
+    EXPECT_EQ(back.dayLogin, std::optional<std::string>("06/14\xEF\xBF\xBD/2025 \xEF\xBF\xBD"));
+    EXPECT_EQ(back.CurrentVersion,
+              std::optional<std::string>("1.0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"));
+}
+
 // The tail of a new profile: dayLogin as ObjectNull, then the 5-flag array and MessageEnd.
 TEST(Nrbf, NewProfileEndsWithNullDayLoginAndAFiveFlagArray) {
     std::vector<std::uint8_t> bytes = NrbfWriter().Write(savetest::NewProfile());
