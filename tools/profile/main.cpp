@@ -27,6 +27,7 @@ const char* kindOf(const save::SaveError& e) {
 int main(int argc, char** argv) {
     CLI::App app{"Decode, encode and check Quillora save files"};
     app.require_subcommand(1);
+    app.fallthrough();  // --key may come before or after the subcommand
     std::string key(save::BuildKeyString());
     app.add_option("--key", key, "key string of the cipher (default: the game's)");
 
