@@ -136,7 +136,8 @@ struct ProcessResult {
 };
 
 // Runs a program as a child process (never in this process), capturing its output.
-inline ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "") {
+inline ProcessResult RunProgram(const std::vector<std::string>& argv,
+                                const std::string& stdinFile = "") {
     TempDir dir;
     std::string outPath = dir / "out", errPath = dir / "err";
     pid_t pid = fork();
