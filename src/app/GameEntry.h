@@ -9,8 +9,8 @@ class World;
 namespace game {
 
 struct GameOptions {
-    bool bot = false;       // a bot plays instead of the player
-    int botLevels = 0;      // levels the bot plays before the program ends
+    bool bot = false;             // a bot plays instead of the player
+    int botLevels = 0;            // levels the bot plays before the program ends
     std::string notificationTag;  // launched from a tapped notification with this tag
 };
 

@@ -8,11 +8,12 @@
 #include "platform/AudioSource.h"
 
 class GameManager : public Singleton<GameManager> {
-public:
+  public:
     static constexpr const char* kClassName = "GameManager";
 
     int maxLevel = 0;
-    platform::Ref<platform::AudioSource> audioBG, audioButton, audioWin, audioOutLevel, audioAchieved;
+    platform::Ref<platform::AudioSource> audioBG, audioButton, audioWin, audioOutLevel,
+        audioAchieved;
     float ratioScale = 1.0f;
     bool loadRemoveConfigSuccess = false;
     std::vector<BasePen> ListBasePen;

@@ -11,7 +11,7 @@
 
 template <class T>
 class Singleton : public platform::Component {
-public:
+  public:
     static T* Instance() {
         if (T* t = stored().get()) return t;
         auto& world = platform::World::current();
@@ -25,7 +25,7 @@ public:
     // The stored instance, without searching or creating (nullptr when none).
     static T* Existing() { return stored().get(); }
 
-private:
+  private:
     static platform::Ref<T>& stored() {
         static platform::Ref<T> ref;
         return ref;

@@ -7,7 +7,7 @@
 #include "platform/Device.h"
 
 class UserDataManager {
-public:
+  public:
     static UserDataManager& Instance();
     // Forgets the manager (a new run of the game in the same process, e.g. tests).
     static void Reset();
@@ -28,7 +28,7 @@ public:
     // Where the last unreadable save file was moved aside, if any.
     const std::string& setAsidePath() const { return setAside_; }
 
-private:
+  private:
     UserDataManager();
     std::optional<UserData> userData;
     std::string setAside_;

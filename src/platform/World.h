@@ -107,6 +107,8 @@ class World {
     EventSystem& eventSystem() { return events_; }
     Camera& camera() { return camera_; }
     const Camera& camera() const { return camera_; }
+    // The bot and tests swap where input comes from.
+    void setInputSource(InputSource* source) { services_.input = source; }
     Device& device() { return *services_.device; }
     StoredSettings& settings() { return *services_.settings; }
     Resources& resources() { return *services_.resources; }

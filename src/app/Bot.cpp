@@ -1,0 +1,120 @@
+#include "app/Bot.h"
+
+#include <cmath>
+
+#include "app/GameManager.h"
+#include "level/GamePlayManager.h"
+#include "level/LevelManager.h"
+#include "level/LevelSolver.h"
+
+using platform::GameObject;
+using platform::InputFrame;
+using platform::Vec3;
+
+std::string Bot::summary() const {
+    return "levels won: " + std::to_string(won_) + " of " + std::to_string(levels_);
+}
+
+void Bot::pushPointer(InputFrame::Pointer::Kind kind, Vec3 p) {
+    InputFrame f;
+    f.pointer.push_back({kind, world_.camera().WorldToScreenPoint(p)});
+    script_.push_back(std::move(f));
+}
+
+void Bot::tap(GameObject* target) {
+    Vec3 p = target->position();
+    pushPointer(InputFrame::Pointer::Kind::Down, p);
+    pushPointer(InputFrame::Pointer::Kind::Up, p);
+    script_.emplace_back();
+}
+
+void Bot::traceCurrentLevel(LevelManager& lm) {
+    std::vector<platform::Vec2> pts;
+    for (auto& h : lm.listHint)
+        if (h) pts.push_back(h->position().xy());
+    std::vector<int> order = level::SolveOrder(pts, level::SolveOptions{});
+    if (order.empty())
+        for (size_t i = 0; i < pts.size(); ++i) order.push_back(static_cast<int>(i));
+    if (order.empty()) order.push_back(-1);
+    constexpr float kStep = 0.18f;  // world units per frame: a quick, steady finger
+    Vec3 cur = order[0] >= 0 ? Vec3(pts[static_cast<size_t>(order[0])]) : Vec3{0, 0, 0};
+    pushPointer(InputFrame::Pointer::Kind::Down, cur);
+    for (size_t i = 1; i < order.size(); ++i) {
+        Vec3 next = pts[static_cast<size_t>(order[i])];
+        float d = (next - cur).length();
+        int steps = std::max(1, static_cast<int>(std::ceil(d / kStep)));
+        for (int s = 1; s <= steps; ++s)
+            pushPointer(InputFrame::Pointer::Kind::Move,
+                        Vec3::lerp(cur, next, static_cast<float>(s) / steps));
+        cur = next;
+    }
+    pushPointer(InputFrame::Pointer::Kind::Move, cur);
+    pushPointer(InputFrame::Pointer::Kind::Up, cur);
+}
+
+void Bot::poll(InputFrame& out) {
+    if (!script_.empty()) {
+        out = std::move(script_.front());
+        script_.pop_front();
+        return;
+    }
+    if (finished_ || wait_-- > 0) return;
+    GamePlayManager* gp = GamePlayManager::Existing();
+    if (!gp || world_.activeScene().name != "GamePlay") return;
+
+    // Popups first, the way a player closes them.
+    if (gp->popupRate && gp->popupRate->activeInHierarchy()) {
+        if (GameObject* close = gp->contentPopRate ? gp->contentPopRate->find("btnClose") : nullptr)
+            tap(close);
+        wait_ = 25;
+        return;
+    }
+    if (gp->popupQuit && gp->popupQuit->activeInHierarchy()) {
+        if (GameObject* stay = gp->contentPopQuit ? gp->contentPopQuit->find("btnStay") : nullptr)
+            tap(stay);
+        wait_ = 25;
+        return;
+    }
+    if (gp->commingSoon && gp->commingSoon->activeInHierarchy()) return;
+
+    LevelManager* lm = LevelManager::Current();
+    if (lm && lm != tracedLevel_) {
+        tracedLevel_ = lm;
+        counted_ = false;
+        attempts_ = 0;
+    }
+    if (lm && lm->isWin && !counted_) {
+        counted_ = true;
+        ++won_;
+        ++played_;
+    }
+    if (gp->btnNext && gp->btnNext->activeInHierarchy()) {
+        bool last = gp->currentLevel >= GameManager::Instance()->maxLevel;
+        tap(gp->btnNext.get());
+        wait_ = 10;
+        if (played_ >= levels_) {
+            finished_ = true;
+        } else if (last) {
+            // Past the last level the bot replays from the list.
+            gp->ClickLevel(1);
+        }
+        return;
+    }
+    if (lm && !lm->isWin && !lm->listHint.empty()) {
+        if (attempts_ >= 3) {
+            // Give the level up: count it and move on through the list.
+            ++played_;
+            attempts_ = 0;
+            if (played_ >= levels_) {
+                finished_ = true;
+                return;
+            }
+            int next = std::min(gp->currentLevel + 1, GameManager::Instance()->maxLevel);
+            gp->ClickLevel(next);
+            return;
+        }
+        ++attempts_;
+        traceCurrentLevel(*lm);
+        wait_ = 8;
+    }
+}

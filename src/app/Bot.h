@@ -1,0 +1,36 @@
+#pragma once
+// Plays levels as a player would: traces the waypoints at a finger's speed, releases, waits
+// for Next and presses it, and closes any popup in its way.
+#include <deque>
+#include <string>
+
+#include "platform/Input.h"
+#include "platform/World.h"
+
+class LevelManager;
+
+class Bot final : public platform::InputSource {
+  public:
+    Bot(platform::World& world, int levels) : world_(world), levels_(levels) {}
+    void poll(platform::InputFrame& out) override;
+
+    bool finished() const { return finished_; }
+    int won() const { return won_; }
+    int played() const { return played_; }
+    int levels() const { return levels_; }
+    std::string summary() const;
+
+  private:
+    void tap(platform::GameObject* target);
+    void traceCurrentLevel(LevelManager& lm);
+    void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
+
+    platform::World& world_;
+    int levels_;
+    int won_ = 0, played_ = 0, attempts_ = 0;
+    bool finished_ = false;
+    int wait_ = 0;
+    const void* tracedLevel_ = nullptr;  // the template whose win is counted
+    bool counted_ = false;
+    std::deque<platform::InputFrame> script_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The hub of the play scene: one level at a time, its controls, tutorials, hint, win and Next;
+// also the pool of flying icons and the popups' open/close operations.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Singleton.h"
+#include "platform/Animator.h"
+#include "platform/Resources.h"
+#include "platform/ui/UI.h"
+
+class GamePlayManager : public Singleton<GamePlayManager> {
+  public:
+    static constexpr const char* kClassName = "GamePlayManager";
+    using GO = platform::Ref<platform::GameObject>;
+
+    platform::Ref<platform::Text> textLevel;
+    GO btnHint, btnNext, btnPen, btnGem, btnX2Gem, fxWin, commingSoon, iconSuccess;
+    GO BGTutLevel2, HandTutlevel2, popupNotIternet;
+    GO parentLevel;
+    int currentLevel = 0;
+    GO tutorial;
+    GO sprPen;
+    platform::Ref<platform::Image> imgIconPencil;
+    GO popupRate, contentPopRate;
+    std::string starOn, starOff;
+    std::vector<platform::Ref<platform::Image>> _Star;
+    GO Rate, Rate_success;
+    GO popupQuit, contentPopQuit;
+    GO notiRed;
+    std::vector<int> Level_Rate{5, 10, 15, 30, 50, 100};
+    platform::PrefabRef hintObject;
+    GO popupFreeGem;
+    std::vector<GO> listItemAdsGems;
+    GO penColtroller;      // the pen shop screen
+    GO settingController;  // the settings screen
+    GO levelController;
+    bool showTut = false;  // starts false: only the level-2 hint path would ever clear it
+    bool Watch_Hint = false;
+    bool show_win = false;
+    float time_start_level = 0;
+    platform::PrefabRef GemFly;
+    std::map<std::string, std::vector<GO>> listPool;
+    platform::Ref<platform::Text> txtGem;
+    float timeInPlayLevel = 0;
+    platform::Ref<platform::Animator> animHint;
+    bool closeRate = false;
+
+    void Awake() override;
+    void Start() override;
+
+    // Level flow.
+    void SetupLevel();
+    void SetupUILevel();
+    platform::Co RunShowHand();
+    bool CheckShowTutorial();
+    void ClickButtonHint();
+    void ShowHintSuccess();
+    void WinLevel(float timeDelay);
+    void ShowButtonNext();
+    void ClickButtonNext();
+    void HideCommingSoon();
+    void ClickButtonSelectLevel();
+    void ClickLevel(int level);
+
+    // Fly-in effects.
+    platform::GameObject* Pool(const platform::Prefab& obj, platform::GameObject* trs);
+    void DePool(platform::GameObject* obj);
+    void CreatFlyGem(platform::Vec3 StartPos);
+    void CreateItemFly(platform::Vec3 trs1, platform::Vec3 trs2);
+    void AnimateNum(int currentNum, int increment, platform::Text* text, float time);
+
+    // Popups and the back key.
+    void OpenPopupQuit();
+    void ClosePopupQuit();
+    void HideQuit();
+    void QuitGame();
+    void ShowPopRateUs();
+    void Rate_Star(int index);
+    platform::Co ShowRateSuccess();
+    void ClosePopRate();
+    void HideRate();
+    void ClickButtonCloseSelectLevel();
+    void ClickNoInernet();
+
+    // The path of the template for a level (e.g. "10Level5/Level3", "NewLevel/Level12").
+    static std::string TemplatePath(int level, int first10Level);
+};

@@ -1,0 +1,283 @@
+#include "screens/GamePlayScene.h"
+
+#include "app/GameManager.h"
+#include "level/DrawLine.h"
+#include "level/GamePlayManager.h"
+#include "platform/Animator.h"
+#include "platform/render/Renderers.h"
+#include "platform/ui/ScrollList.h"
+#include "screens/EscapeManager.h"
+#include "screens/UILevelController.h"
+#include "screens/UiBuild.h"
+
+using namespace ui;
+using platform::GameObject;
+using platform::Ref;
+
+namespace {
+
+GamePlayManager* gp() {
+    return GamePlayManager::Instance();
+}
+
+// A round control with an icon and a label under it.
+GameObject* roundButton(GameObject* parent, const std::string& name, const std::string& disc,
+                        const std::string& icon, const std::string& label, Vec2 pos,
+                        std::function<void()> onClick, platform::Image** iconOut = nullptr) {
+    GameObject* b = button(parent, name, disc, pos, {190, 202}, std::move(onClick));
+    auto* ic = image(b, "icon", icon, {0, 6}, {110, 110});
+    if (iconOut) *iconOut = ic;
+    text(b, "label", label, {0, -138}, 40, kInk, {260, 60});
+    return b;
+}
+
+GameObject* dim(GameObject* parent, const std::string& name) {
+    GameObject* root = node(parent, name);
+    panel(root, "dim", Color::rgb(kInk, 0.45f), {0, 0}, {1080, 1920});
+    return root;
+}
+
+platform::Animator* pulse(GameObject* go, const std::string& state, float length, float amount) {
+    auto* a = go->AddComponent<platform::Animator>();
+    platform::AnimationState st;
+    st.length = length;
+    st.loop = true;
+    platform::AnimationTrack tr;
+    tr.property = platform::AnimationTrack::Property::Scale;
+    tr.keys = {{0, {1, 1, 1}, 0, {}, false},
+               {length / 2, {amount, amount, 1}, 0, {}, false},
+               {length, {1, 1, 1}, 0, {}, false}};
+    st.tracks.push_back(tr);
+    a->states[state] = st;
+    a->defaultState = state;
+    return a;
+}
+
+}  // namespace
+
+void BuildGamePlayScene(platform::World& w) {
+    auto& res = w.resources();
+
+    // World side: the level area, the tutorial hand and the stroke.
+    GameObject* parentLevel = w.CreateGameObject("parentLevel");
+
+    GameObject* tutorial = w.CreateGameObject("tutorial");
+    GameObject* hand = w.CreateGameObject("hand", tutorial);
+    auto* handArt = w.CreateGameObject("art", hand);
+    handArt->setLocalPosition({0.11f, -0.5f, 0});  // fingertip on the hand's origin
+    auto* handSr = handArt->AddComponent<platform::SpriteRenderer>();
+    handSr->sprite = "art/ui/hand.svg";
+    handSr->size = {0.83f, 0.94f};
+    handSr->sortingOrder = 40;
+    auto* mt = hand->AddComponent<MoveTutorial>();
+    mt->anim = pulse(handArt, "Hand", 0.8f, 0.92f);
+    tutorial->SetActive(false);
+
+    GameObject* pen = w.CreateGameObject("sprPen");
+    GameObject* penArt = w.CreateGameObject("art", pen);
+    penArt->setLocalPosition({0.3f, 0.3f, 0});  // the picture's tip sits on the finger
+    auto* penSr = penArt->AddComponent<platform::SpriteRenderer>();
+    penSr->size = {0.75f, 0.75f};
+    penSr->sortingOrder = 30;
+    pen->SetActive(false);
+
+    GameObject* drawer = w.CreateGameObject("DrawLine");
+    auto* draw = drawer->AddComponent<DrawLine>();
+    draw->lineTemplate = res.LoadPrefab("Prefabs/Line");
+    draw->Pen = pen;
+
+    GameObject* esc = w.CreateGameObject("EscapeManager");
+    esc->AddComponent<EscapeManager>();
+    esc->AddComponent<AnimationPopup>();
+
+    // The canvas: everything below is in canvas pixels.
+    GameObject* canvas = w.CreateGameObject("Canvas");
+    canvas->layer = GameObject::kUILayer;
+    canvas->setLocalScale(
+        {1 / platform::kCanvasPixelsPerUnit, 1 / platform::kCanvasPixelsPerUnit, 1});
+    canvas->AddComponent<platform::Canvas>();
+    auto* m = canvas->AddComponent<GamePlayManager>();
+    m->parentLevel = parentLevel;
+    m->tutorial = tutorial;
+    m->sprPen = pen;
+    m->hintObject = res.LoadPrefab("Prefabs/Point");
+    m->GemFly = res.LoadPrefab("Prefabs/GemFly");
+
+    // Top: level and gems.
+    GameObject* levelPill =
+        image(canvas, "levelPill", "art/ui/pill.svg", {-300, 830}, {320, 102})->gameObject();
+    m->textLevel = text(levelPill, "textLevel", "LEVEL 1", {0, 6}, 54, kInk, {300, 90});
+    GameObject* gemPill =
+        image(canvas, "btnGem", "art/ui/pill_wide.svg", {280, 830}, {360, 102})->gameObject();
+    image(gemPill, "icon", "art/ui/icon_gem.svg", {-110, 6}, {80, 80});
+    m->txtGem = text(gemPill, "txtGem", "0", {30, 6}, 54, kInk, {200, 90});
+    m->btnGem = gemPill;
+    text(canvas, "prompt", "Trace what is missing", {0, 700}, 44, kMuted);
+
+    // Win effect and the success icon.
+    GameObject* fx = node(canvas, "fxWin");
+    const char* bits[] = {"art/ui/confetti_1.svg", "art/ui/confetti_2.svg",
+                          "art/ui/confetti_3.svg", "art/ui/confetti_4.svg",
+                          "art/ui/confetti_5.svg", "art/ui/confetti_6.svg"};
+    const Vec2 spots[] = {{-420, 520}, {-300, 260}, {380, 460}, {440, 120},  {-470, -120},
+                          {320, -300}, {-200, 600}, {150, 560}, {-380, 330}, {470, -60}};
+    for (int i = 0; i < 10; ++i) {
+        std::string bit = bits[i % 6];
+        if (!res.exists(bit)) bit = "art/ui/confetti_1.svg";
+        image(fx, "bit" + std::to_string(i), bit, spots[i], {36, 36});
+    }
+    text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
+    pulse(fx, "Confetti", 1.2f, 1.04f);
+    m->fxWin = fx;
+    m->iconSuccess =
+        image(canvas, "iconSuccess", "art/ui/check.svg", {0, 0}, {180, 180})->gameObject();
+    pulse(m->iconSuccess.get(), "Pop", 1.0f, 1.08f);
+
+    // Bottom controls.
+    platform::Image* hintIcon = nullptr;
+    m->btnHint = roundButton(
+        canvas, "btnHint", "art/ui/btn_round_yellow.svg", "art/ui/icon_hint.svg", "HINT",
+        {-300, -690}, [] { gp()->ClickButtonHint(); }, &hintIcon);
+    m->animHint = pulse(m->btnHint.get(), "Attention", 0.9f, 1.08f);
+    platform::Image* penIcon = nullptr;
+    m->btnPen = roundButton(
+        canvas, "btnPen", "art/ui/btn_round.svg", "art/ui/icon_pen.svg", "PENS", {0, -690},
+        [&w] { w.device().showToast("The pen shop opens soon!"); }, &penIcon);
+    m->imgIconPencil = penIcon;
+    m->notiRed =
+        image(m->btnPen.get(), "notiRed", "art/ui/red_dot.svg", {66, 70}, {40, 40})->gameObject();
+    m->notiRed->SetActive(false);
+    roundButton(canvas, "btnLevels", "art/ui/btn_round.svg", "art/ui/icon_levels.svg", "LEVELS",
+                {300, -690}, [] { gp()->ClickButtonSelectLevel(); });
+
+    // Next and double gems.
+    m->btnNext = button(canvas, "btnNext", "art/ui/btn_next.svg", {0, -560}, {700, 146},
+                        [] { gp()->ClickButtonNext(); });
+    text(m->btnNext.get(), "label", "NEXT  +10", {0, 8}, 64, kWhite, {600, 100});
+    m->btnX2Gem = button(canvas, "btnX2Gem", "art/ui/btn_x2.svg", {0, -740}, {500, 110}, [] {});
+    text(m->btnX2Gem.get(), "label", "x2 GEMS +20", {20, 6}, 44, kInk, {420, 80});
+    m->btnNext->SetActive(false);
+    m->btnX2Gem->SetActive(false);
+
+    // Level-2 tutorial pieces (shown by authored content only).
+    m->BGTutLevel2 =
+        panel(canvas, "BGTutLevel2", Color::rgb(kInk, 0.25f), {0, 0}, {1080, 1920})->gameObject();
+    m->BGTutLevel2->SetActive(false);
+    m->HandTutlevel2 =
+        image(canvas, "HandTutlevel2", "art/ui/hand.svg", {-300, -560}, {160, 180})->gameObject();
+    m->HandTutlevel2->SetActive(false);
+
+    // Coming soon.
+    m->commingSoon =
+        image(canvas, "commingSoon", "art/ui/notice_panel.svg", {0, 0}, {760, 300})->gameObject();
+    text(m->commingSoon.get(), "title", "New levels are coming soon!", {0, 40}, 46, kInk,
+         {700, 80});
+    text(m->commingSoon.get(), "sub", "You have drawn them all.", {0, -40}, 38, kMuted, {700, 70});
+    m->commingSoon->SetActive(false);
+
+    // No internet.
+    m->popupNotIternet = dim(canvas, "popupNotIternet");
+    {
+        GameObject* p = image(m->popupNotIternet.get(), "panel", "art/ui/popup_panel_small.svg",
+                              {0, 0}, {840, 640}, true)
+                            ->gameObject();
+        text(p, "title", "No internet connection", {0, 170}, 56);
+        text(p, "body", "This level needs the internet.", {0, 60}, 40, kMuted);
+        text(p, "body2", "Pick another one for now.", {0, 5}, 40, kMuted);
+        GameObject* b = button(p, "btnLevels", "art/ui/btn_next.svg", {0, -170}, {520, 108},
+                               [] { gp()->ClickNoInernet(); });
+        text(b, "label", "LEVELS", {0, 6}, 50, kWhite, {400, 80});
+    }
+    m->popupNotIternet->SetActive(false);
+
+    // Level list.
+    GameObject* levels = dim(canvas, "levelController");
+    {
+        GameObject* p =
+            image(levels, "panel", "art/ui/popup_panel.svg", {0, -40}, {960, 1500}, true)
+                ->gameObject();
+        text(p, "title", "LEVELS", {0, 640}, 72);
+        button(p, "btnClose", "art/ui/icon_close.svg", {400, 640}, {110, 110},
+               [] { gp()->ClickButtonCloseSelectLevel(); });
+        GameObject* listGo = node(p, "list", {0, -40});
+        auto* list = listGo->AddComponent<platform::ScrollList>();
+        list->viewportSize = {880, 1180};
+        list->rowHeight = 290;
+        list->rowFactory = [](GameObject* parent) {
+            GameObject* row = node(parent, "row");
+            auto* ctl = row->AddComponent<UILevelController>();
+            for (int i = 0; i < 3; ++i) {
+                GameObject* item =
+                    button(row, "item" + std::to_string(i), "art/ui/level_open.svg",
+                           {static_cast<float>((i - 1) * 280), 0}, {240, 240}, nullptr);
+                auto* il = item->AddComponent<ItemLevel>();
+                il->imgKhung = item->GetComponent<platform::Image>();
+                il->textLevel = text(item, "number", "1", {0, 4}, 80, kInk, {220, 120});
+                il->imageSelect =
+                    image(item, "marker", "art/ui/level_marker.svg", {84, 84}, {60, 60})
+                        ->gameObject();
+                il->sprKhungLock = "art/ui/level_locked.svg";
+                il->sprKhungUnlock = "art/ui/level_open.svg";
+                il->sprKhungSelected = "art/ui/level_current.svg";
+                Ref<ItemLevel> ref = il;
+                item->GetComponent<platform::Button>()->onClick = [ref] {
+                    if (ref) ref->ClickLevel();
+                };
+                ctl->listItemLevel[static_cast<size_t>(i)] = il;
+            }
+            return row;
+        };
+        int maxLevel = GameManager::Instance()->maxLevel;
+        list->SetRowCount((maxLevel + 2) / 3);
+    }
+    levels->SetActive(false);
+    m->levelController = levels;
+
+    // Rate us.
+    m->popupRate = dim(canvas, "popupRate");
+    {
+        GameObject* c = image(m->popupRate.get(), "content", "art/ui/popup_panel_small.svg", {0, 0},
+                              {840, 640}, true)
+                            ->gameObject();
+        m->contentPopRate = c;
+        GameObject* rate = node(c, "Rate");
+        text(rate, "title", "Enjoying Quillora?", {0, 190}, 56);
+        text(rate, "body", "Tap a star to rate it.", {0, 100}, 40, kMuted);
+        m->starOn = "art/ui/star_on.svg";
+        m->starOff = "art/ui/star_off.svg";
+        for (int i = 0; i < 5; ++i) {
+            int stars = i + 1;
+            GameObject* s = button(rate, "star" + std::to_string(stars), m->starOff,
+                                   {static_cast<float>((i - 2) * 140), -40}, {120, 120},
+                                   [stars] { gp()->Rate_Star(stars); });
+            m->_Star.emplace_back(s->GetComponent<platform::Image>());
+        }
+        button(c, "btnClose", "art/ui/icon_close.svg", {350, 250}, {90, 90},
+               [] { gp()->ClosePopRate(); });
+        m->Rate = rate;
+        GameObject* thanks = node(c, "Rate_success");
+        text(thanks, "title", "Thank you!", {0, 40}, 64);
+        text(thanks, "body", "Happy drawing.", {0, -50}, 40, kMuted);
+        thanks->SetActive(false);
+        m->Rate_success = thanks;
+    }
+    m->popupRate->SetActive(false);
+
+    // Quit.
+    m->popupQuit = dim(canvas, "popupQuit");
+    {
+        GameObject* c = image(m->popupQuit.get(), "content", "art/ui/popup_panel_small.svg", {0, 0},
+                              {840, 640}, true)
+                            ->gameObject();
+        m->contentPopQuit = c;
+        text(c, "title", "Leave Quillora?", {0, 170}, 60);
+        text(c, "body", "Your drawings are saved.", {0, 80}, 40, kMuted);
+        GameObject* stay = button(c, "btnStay", "art/ui/btn_next.svg", {-190, -150}, {340, 110},
+                                  [] { gp()->ClosePopupQuit(); });
+        text(stay, "label", "STAY", {0, 6}, 48, kWhite, {300, 80});
+        GameObject* quit = button(c, "btnQuit", "art/ui/btn_x2.svg", {190, -150}, {340, 110},
+                                  [] { gp()->QuitGame(); });
+        text(quit, "label", "QUIT", {0, 6}, 48, kInk, {300, 80});
+    }
+    m->popupQuit->SetActive(false);
+}
