@@ -1,0 +1,437 @@
+#include "LevelValidator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iomanip>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+
+#include "app/GameComponents.h"
+#include "level/LevelManager.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Collider2D.h"
+#include "platform/Device.h"
+#include "platform/Resources.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "platform/render/Renderers.h"
+#include "platform/ui/UI.h"
+
+namespace levels {
+
+using platform::GameObject;
+using platform::Vec2;
+
+namespace {
+
+// A world with nothing attached: templates are instantiated but never ticked, so no game
+// behaviour runs; only the readers and the engine's own components do their work.
+struct Headless {
+    explicit Headless(const std::filesystem::path& root)
+        : resources(root),
+          world(platform::WorldServices{&clock, &device, &settings, &resources, &audio, nullptr}) {}
+    platform::ManualClock clock;
+    platform::BasicDevice device;
+    platform::MemorySettings settings;
+    platform::Resources resources;
+    platform::NullAudio audio;
+    platform::World world;
+};
+
+void registerGameComponents() {
+    static std::once_flag once;
+    std::call_once(once, [] { game::RegisterComponents(); });
+}
+
+std::string message(const std::string& file, const std::string& field, const std::string& what) {
+    return platform::ContentError(file, field, what).what();
+}
+
+// "walls/left" for an object under the template root; "" for the root itself.
+std::string pathOf(const GameObject* go, const GameObject* root) {
+    std::string p;
+    for (; go && go != root; go = go->parent()) p = go->name() + (p.empty() ? "" : "/" + p);
+    return p;
+}
+
+void forEachObject(GameObject* go, const std::function<void(GameObject*)>& fn) {
+    fn(go);
+    for (GameObject* ch : go->children()) forEachObject(ch, fn);
+}
+
+float maxAbs(platform::Vec3 s) {
+    return std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+// Every picture a template can show must exist: sprites and the sprite keys of animations, and
+// every animated track must reach an object.
+void checkPictures(GameObject* root, const std::string& file, const platform::Resources& resources,
+                   std::vector<std::string>& errors) {
+    forEachObject(root, [&](GameObject* go) {
+        std::string at = pathOf(go, root);
+        std::string prefix = at.empty() ? "" : at + ".";
+        auto need = [&](const std::string& field, const std::string& sprite) {
+            if (sprite.empty())
+                errors.push_back(message(file, prefix + field, "no picture given"));
+            else if (!resources.exists(sprite))
+                errors.push_back(message(file, prefix + field,
+                                         "no file '" + sprite + "' under the content folder"));
+        };
+        if (auto* sr = go->GetComponent<platform::SpriteRenderer>())
+            need("SpriteRenderer.sprite", sr->sprite);
+        if (auto* im = go->GetComponent<platform::Image>()) need("Image.sprite", im->sprite);
+        if (auto* an = go->GetComponent<platform::Animator>()) {
+            for (const auto& [name, state] : an->states)
+                for (size_t t = 0; t < state.tracks.size(); ++t) {
+                    const auto& tr = state.tracks[t];
+                    std::string field =
+                        "Animator.states." + name + ".tracks[" + std::to_string(t) + "]";
+                    if (!tr.target.empty() && !go->find(tr.target))
+                        errors.push_back(message(file, prefix + field + ".target",
+                                                 "no object '" + tr.target + "' under " +
+                                                     (at.empty() ? "the root" : at)));
+                    if (tr.property == platform::AnimationTrack::Property::Sprite)
+                        for (const auto& k : tr.keys) need(field + ".keys", k.text);
+                }
+        }
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> LevelPaths(int maxLevel) {
+    std::vector<std::string> paths;
+    for (const char* set : {"10Level0", "10Level5"})
+        for (int n = 1; n <= std::min(11, maxLevel); ++n)
+            paths.push_back(std::string(set) + "/Level" + std::to_string(n));
+    for (int n = 12; n <= maxLevel; ++n) paths.push_back("NewLevel/Level" + std::to_string(n));
+    return paths;
+}
+
+Validator::Validator(std::filesystem::path contentRoot) : root_(std::move(contentRoot)) {
+    registerGameComponents();
+}
+
+std::vector<std::string> Validator::checkPrefabs() {
+    std::vector<std::string> errors;
+    Headless h(root_);
+    auto load = [&](const char* path) -> GameObject* {
+        try {
+            auto prefab = h.resources.LoadPrefab(path);
+            GameObject* go = h.world.Instantiate(*prefab);
+            checkPictures(go, prefab->file, h.resources, errors);
+            return go;
+        } catch (const std::exception& e) {
+            errors.push_back(e.what());
+            return nullptr;
+        }
+    };
+    const std::string pointFile = h.resources.resolve("templates/Prefabs/Point.json").string();
+    if (GameObject* p = load("Prefabs/Point")) {
+        if (!p->GetComponent<Point>()) errors.push_back(message(pointFile, "", "no Point"));
+        auto* sr = p->GetComponent<platform::SpriteRenderer>();
+        if (!sr)
+            errors.push_back(message(pointFile, "", "no SpriteRenderer"));
+        else if (sr->enabled())
+            errors.push_back(message(pointFile, "SpriteRenderer.enabled",
+                                     "a waypoint stays hidden until a hint: expected false"));
+        auto* an = p->GetComponent<platform::Animator>();
+        if (!an || !an->HasState("PointAnimation"))
+            errors.push_back(message(pointFile, "Animator", "no state \"PointAnimation\""));
+        if (auto* c = p->GetComponent<platform::CircleCollider2D>())
+            waypointRadius_ = c->radius() * maxAbs(p->localScale());
+        else
+            errors.push_back(message(pointFile, "", "no CircleCollider2D"));
+    }
+    const std::string lineFile = h.resources.resolve("templates/Prefabs/Line.json").string();
+    if (GameObject* l = load("Prefabs/Line")) {
+        if (l->tag != "line")
+            errors.push_back(
+                message(lineFile, "tag", "expected \"line\", found \"" + l->tag + "\""));
+        auto* lr = l->GetComponent<platform::LineRenderer>();
+        if (!lr || lr->positionCount() != 2)
+            errors.push_back(
+                message(lineFile, "LineRenderer", "expected one with positionCount 2"));
+        if (!l->GetComponent<platform::Rigidbody2D>())
+            errors.push_back(
+                message(lineFile, "", "no Rigidbody2D: the stroke would meet nothing"));
+        if (auto* e = l->GetComponent<platform::EdgeCollider2D>())
+            edgeRadius_ = e->edgeRadius;
+        else
+            errors.push_back(message(lineFile, "", "no EdgeCollider2D"));
+    }
+    return errors;
+}
+
+LevelResult Validator::checkLevel(const std::string& resourcePath) {
+    LevelResult r;
+    r.path = resourcePath;
+    Headless h(root_);
+    auto& errors = r.errors;
+    platform::PrefabRef prefab;
+    GameObject* root = nullptr;
+    try {
+        prefab = h.resources.TryLoadPrefab(resourcePath);
+        if (!prefab) {
+            errors.push_back(
+                message(h.resources.resolve("templates/" + resourcePath + ".json").string(), "",
+                        "missing: the game would load no level here"));
+            return r;
+        }
+        root = h.world.Instantiate(*prefab);
+    } catch (const std::exception& e) {
+        errors.push_back(e.what());
+        return r;
+    }
+    const std::string& file = prefab->file;
+    auto fail = [&](const std::string& field, const std::string& what) {
+        errors.push_back(message(file, field, what));
+    };
+    checkPictures(root, file, h.resources, errors);
+
+    std::vector<LevelManager*> managers;
+    root->GetComponentsInChildren(managers, true);
+    if (managers.size() != 1) {
+        fail("", "expected exactly one LevelManager, found " + std::to_string(managers.size()));
+        if (managers.empty()) return r;
+    }
+    LevelManager& lm = *managers.front();
+    const std::string lmAt = pathOf(lm.gameObject(), root);
+    const std::string at = (lmAt.empty() ? "" : lmAt + ".") + "LevelManager.";
+
+    if (!lm.hint) {
+        fail(at + "hint", "missing");
+        return r;
+    }
+    r.waypoints = static_cast<int>(lm.hint->children().size());
+    if (r.waypoints == 0) {
+        bool tutorial = resourcePath.ends_with("/Level1") || resourcePath.ends_with("/Level2");
+        fail(at + "hint", tutorial ? "no waypoints: the tutorial hand has nowhere to go"
+                                   : "no waypoints: any stroke would win");
+    }
+    if (!lm.hintInstan) fail(at + "hintInstan", "missing");
+    if (!lm.iconSuccess) fail(at + "iconSuccess", "missing");
+
+    static const char* kWallNames[] = {"left", "right", "bottom", "top"};
+    std::array<Vec2, 4> wallSizes{};
+    std::array<Vec2, 4> wallOffsets{};
+    std::array<platform::BoxCollider2D*, 4> boxes{};
+    if (lm.listWall.size() != 4) {
+        fail(at + "listWall", "expected 4 walls (left, right, bottom, top), found " +
+                                  std::to_string(lm.listWall.size()));
+    } else {
+        for (size_t i = 0; i < 4; ++i) {
+            std::string field = at + "listWall[" + std::to_string(i) + "]";
+            GameObject* w = lm.listWall[i].get();
+            if (!w) {
+                fail(field, "missing");
+                continue;
+            }
+            if (!w->GetComponent<Wall>())
+                fail(field, "the " + std::string(kWallNames[i]) + " wall has no Wall behaviour");
+            boxes[i] = w->GetComponent<platform::BoxCollider2D>();
+            if (!boxes[i]) {
+                fail(field, "the " + std::string(kWallNames[i]) + " wall has no BoxCollider2D");
+                continue;
+            }
+            Vec2 s = boxes[i]->size();
+            // Only x of the left/right walls and y of the bottom/top walls is set at level
+            // start, so the bars must run across the other axis.
+            bool upright = i < 2;
+            if (upright ? s.y <= s.x : s.x <= s.y)
+                fail(field, std::string("the ") + kWallNames[i] + " wall must be a long " +
+                                (upright ? "upright" : "level") + " bar");
+        }
+    }
+
+    if (!lm.levelAnimation) {
+        if (!lm.first) fail(at + "first", "a picture level needs its first picture");
+        if (!lm.success) fail(at + "success", "a picture level needs its success picture");
+    } else if (!lm.anim) {
+        fail(at + "anim", "an animation level needs an Animator");
+    } else {
+        for (const char* state : {"Win", "WinAnimation"})
+            if (!lm.anim->HasState(state))
+                fail(at + "anim", std::string("no state \"") + state + "\"");
+    }
+    if (!errors.empty() || r.waypoints == 0) return r;
+
+    for (float scale : kLevelScales) {
+        root->setLocalScale({scale, scale, 1});
+        std::vector<Vec2> waypoints;
+        for (GameObject* c : lm.hint->children()) waypoints.push_back(c->position().xy());
+        for (size_t i = 0; i < 4; ++i) {
+            platform::Vec3 ls = lm.listWall[i]->lossyScale();
+            wallSizes[i] = {boxes[i]->size().x * std::fabs(ls.x),
+                            boxes[i]->size().y * std::fabs(ls.y)};
+            wallOffsets[i] = {boxes[i]->offset.x * ls.x, boxes[i]->offset.y * ls.y};
+        }
+        level::SolveOptions options;
+        options.waypointRadius = waypointRadius_ * maxAbs(lm.hintInstan->lossyScale());
+        options.edgeRadius = edgeRadius_;
+        options.walls = level::PlaceWalls(waypoints, wallSizes, lm.distance);
+        for (size_t i = 0; i < 4; ++i)
+            options.walls[i].center = options.walls[i].center + wallOffsets[i];
+        LevelProof proof{scale, level::Solve(waypoints, options)};
+        if (proof.solution.order.empty()) {
+            std::ostringstream s;
+            s << "no stroke through the " << waypoints.size() << " waypoints wins at scale "
+              << scale << " (" << proof.solution.ordersTried
+              << " orders tried): a waypoint lies within reach of a wall";
+            fail(at + "hint", s.str());
+        }
+        r.proofs.push_back(std::move(proof));
+    }
+    return r;
+}
+
+std::vector<std::string> Validator::checkPens(int* count) {
+    std::vector<std::string> errors;
+    platform::Resources res(root_);
+    const std::string file = res.resolve("pens/pens.json").string();
+    nlohmann::json doc;
+    try {
+        doc = res.LoadJson("pens/pens.json");
+    } catch (const std::exception& e) {
+        errors.push_back(e.what());
+        return errors;
+    }
+    auto fail = [&](const std::string& field, const std::string& what) {
+        errors.push_back(message(file, field, what));
+    };
+    if (!doc.is_object() || !doc.contains("pens") || !doc["pens"].is_array()) {
+        fail("pens", "expected a list of pens");
+        return errors;
+    }
+    const auto& pens = doc["pens"];
+    if (count) *count = static_cast<int>(pens.size());
+    if (pens.size() < 8)
+        fail("pens", "the shop needs at least 8 pens, found " + std::to_string(pens.size()));
+    // A gradient's keys: [position, value], positions rising from 0 to 1.
+    auto keys = [&](const nlohmann::json& list, const std::string& field,
+                    const std::function<bool(const nlohmann::json&)>& valueOk) {
+        if (!list.is_array() || list.empty()) {
+            fail(field, "expected a list of [position, value] keys");
+            return;
+        }
+        float last = -1;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const auto& key = list[k];
+            std::string kf = field + "[" + std::to_string(k) + "]";
+            if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !valueOk(key[1])) {
+                fail(kf, "expected [position, value]");
+                return;
+            }
+            float pos = key[0].get<float>();
+            if (pos < last || pos < 0 || pos > 1) fail(kf, "positions must rise within 0..1");
+            last = pos;
+        }
+        if (list.front()[0].get<float>() != 0 || list.back()[0].get<float>() != 1)
+            fail(field, "keys must start at 0 and end at 1");
+    };
+    for (size_t i = 0; i < pens.size(); ++i) {
+        const auto& p = pens[i];
+        std::string at = "pens[" + std::to_string(i) + "]";
+        if (!p.is_object()) {
+            fail(at, "expected an object");
+            continue;
+        }
+        if (!p.contains("sprPen") || !p["sprPen"].is_string())
+            fail(at + ".sprPen", "expected a picture path");
+        else if (!res.exists(p["sprPen"].get<std::string>()))
+            fail(at + ".sprPen",
+                 "no file '" + p["sprPen"].get<std::string>() + "' under the content folder");
+        if (!p.contains("color") || !p["color"].is_object()) {
+            fail(at + ".color", "expected a gradient {colors, alphas}");
+            continue;
+        }
+        keys(p["color"].value("colors", nlohmann::json()), at + ".color.colors",
+             [](const nlohmann::json& v) {
+                 platform::Color c;
+                 return v.is_string() && platform::parseColor(v.get<std::string>(), c);
+             });
+        if (p["color"].contains("alphas"))
+            keys(p["color"]["alphas"], at + ".color.alphas", [](const nlohmann::json& v) {
+                return v.is_number() && v.get<float>() >= 0 && v.get<float>() <= 1;
+            });
+    }
+    return errors;
+}
+
+namespace {
+
+std::string orderText(const std::vector<int>& order) {
+    std::string s;
+    for (int i : order) s += (s.empty() ? "" : " ") + std::to_string(i);
+    return s;
+}
+
+std::string scaleText(float s) {
+    std::ostringstream o;
+    o << s;
+    return o.str();
+}
+
+}  // namespace
+
+int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ostream& out) {
+    Validator v(contentRoot);
+    int errorCount = 0, failed = 0, ok = 0;
+    auto report = [&](const std::vector<std::string>& errors) {
+        for (const auto& e : errors) out << "  error: " << e << "\n";
+        errorCount += static_cast<int>(errors.size());
+    };
+
+    auto prefabErrors = v.checkPrefabs();
+    if (prefabErrors.empty())
+        out << "ok Prefabs/Point, Prefabs/Line (waypoint radius " << v.waypointRadius()
+            << ", stroke edge radius " << v.edgeRadius() << ")\n";
+    else
+        out << "FAIL Prefabs/Point, Prefabs/Line\n";
+    report(prefabErrors);
+
+    for (const auto& path : LevelPaths(maxLevel)) {
+        LevelResult r = v.checkLevel(path);
+        if (!r.ok()) {
+            ++failed;
+            out << "FAIL " << path << "\n";
+            report(r.errors);
+            continue;
+        }
+        ++ok;
+        out << "ok " << path << " (" << r.waypoints << " waypoints)\n";
+        // One line when both scales agree on the order, else one per scale.
+        bool same = std::all_of(r.proofs.begin(), r.proofs.end(), [&](const LevelProof& p) {
+            return p.solution.order == r.proofs.front().solution.order;
+        });
+        for (const auto& p : r.proofs) {
+            out << "  order " << orderText(p.solution.order) << " ("
+                << level::SolveMethodName(p.solution.method) << ") at scale ";
+            if (same) {
+                for (size_t i = 0; i < r.proofs.size(); ++i)
+                    out << (i ? " and " : "") << scaleText(r.proofs[i].scale);
+                out << "\n";
+                break;
+            }
+            out << scaleText(p.scale) << "\n";
+        }
+    }
+
+    int penCount = 0;
+    auto penErrors = v.checkPens(&penCount);
+    if (penErrors.empty())
+        out << "ok pens/pens.json (" << penCount << " pens)\n";
+    else
+        out << "FAIL pens/pens.json\n";
+    report(penErrors);
+
+    out << "summary: " << ok + failed << " level templates, " << ok << " ok, " << failed
+        << " failed; " << errorCount << (errorCount == 1 ? " error" : " errors") << "\n";
+    return errorCount == 0 ? 0 : 1;
+}
+
+}  // namespace levels
