@@ -1,0 +1,282 @@
+#include "platform/sdl/SdlPictures.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/render/DrawPictureSize.h"
+#include "platform/render/DrawableTexture.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr uint64_t kKeepFrames = 300;  // six seconds at 50 frames per second
+constexpr int kMaxRaster = 4096;
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::string suf(suffix);
+    if (s.size() < suf.size()) return false;
+    return std::equal(suf.rbegin(), suf.rend(), s.rbegin(),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+// Rasters come in steps, so a picture that grows in a tween does not rasterize every frame.
+int sizeStep(float want) {
+    int w = std::max(1, static_cast<int>(std::ceil(want)));
+    int step = w <= 64 ? 8 : w <= 512 ? 32 : 64;
+    return std::min(kMaxRaster, (w + step - 1) / step * step);
+}
+
+SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+}  // namespace
+
+void SdlPictures::InstallDecoder() {
+    render::DrawableTexture::setDecoder([](const std::filesystem::path& file, int width, int height,
+                                           int& outW, int& outH, std::vector<render::Rgba8>& out) {
+        SDL_Surface* raw = nullptr;
+        if (endsWith(file.string(), ".svg")) {
+            SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+            if (!rw) return false;
+            auto size = render::readPictureSize(file);
+            if (width <= 0 && size) width = static_cast<int>(std::lround(size->x));
+            if (height <= 0 && size && size->x > 0)
+                height = static_cast<int>(std::lround(width * size->y / size->x));
+            raw = IMG_LoadSizedSVG_RW(rw, width, height);
+            SDL_RWclose(rw);
+        } else {
+            raw = IMG_Load(file.string().c_str());
+        }
+        if (!raw) return false;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (!rgba) return false;
+        outW = rgba->w, outH = rgba->h;
+        out.resize(static_cast<size_t>(outW) * static_cast<size_t>(outH));
+        for (int y = 0; y < outH; ++y)
+            std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(outW),
+                        static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                        static_cast<size_t>(outW) * 4);
+        SDL_FreeSurface(rgba);
+        return true;
+    });
+}
+
+SdlPictures::SdlPictures(SDL_Renderer* renderer, Resources& resources)
+    : renderer_(renderer), resources_(resources) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                bool dark = ((x / 4) + (y / 4)) % 2 == 0;
+                auto* px = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                px[0] = 255, px[1] = dark ? 0 : 255, px[2] = 255, px[3] = 255;
+            }
+        checker_ = SDL_CreateTextureFromSurface(renderer_, s);
+        if (checker_) SDL_SetTextureScaleMode(checker_, SDL_ScaleModeNearest);
+        SDL_FreeSurface(s);
+    }
+}
+
+SdlPictures::~SdlPictures() {
+    for (auto& [path, e] : entries_)
+        for (auto& r : e.rasters) release(r);
+    if (checker_) SDL_DestroyTexture(checker_);
+}
+
+void SdlPictures::release(Raster& r) {
+    if (r.texture) SDL_DestroyTexture(r.texture);
+    if (r.silhouette) SDL_DestroyTexture(r.silhouette);
+    if (r.surface) SDL_FreeSurface(r.surface);
+    r = {};
+}
+
+SdlPictures::Entry& SdlPictures::entry(const std::string& path) {
+    auto it = entries_.find(path);
+    if (it != entries_.end()) return it->second;
+    Entry& e = entries_[path];
+    load(path, e);
+    return e;
+}
+
+void SdlPictures::load(const std::string& path, Entry& e) {
+    if (path.rfind(render::DrawableTexture::kPrefix, 0) == 0) {
+        e.kind = Entry::Kind::Drawable;
+        return;
+    }
+    std::string problem;
+    try {
+        auto file = resources_.resolve(path);
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw std::runtime_error("no such file");
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (endsWith(path, ".svg")) {
+            auto size = render::readPictureSize(file);
+            // Rasterize once small to prove the file is a picture at all.
+            SDL_Surface* probe = IMG_LoadSizedSVG_RW(
+                SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 8, 8);
+            if (!probe || !size) {
+                if (probe) SDL_FreeSurface(probe);
+                throw std::runtime_error(size ? IMG_GetError() : "not an SVG picture");
+            }
+            SDL_FreeSurface(probe);
+            e.kind = Entry::Kind::Vector;
+            e.native = *size;
+            e.bytes = std::move(bytes);
+        } else {
+            SDL_Surface* raw =
+                IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            if (!raw) throw std::runtime_error(IMG_GetError());
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+            if (!rgba) throw std::runtime_error(SDL_GetError());
+            Raster r;
+            r.surface = rgba;
+            r.w = rgba->w, r.h = rgba->h;
+            r.texture = textureFrom(renderer_, rgba);
+            e.kind = Entry::Kind::Bitmap;
+            e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
+            e.rasters.push_back(r);
+        }
+    } catch (const std::exception& ex) {
+        e.kind = Entry::Kind::Missing;
+        Log::write("Picture not loaded: " + path + " (" + ex.what() + ")");
+    }
+}
+
+SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, float width) {
+    if (e.kind == Entry::Kind::Bitmap) return e.rasters.empty() ? nullptr : &e.rasters[0];
+    if (e.kind == Entry::Kind::Drawable) {
+        auto* tex = render::DrawableTexture::find(path);
+        if (!tex || tex->width() == 0 || tex->height() == 0) return nullptr;
+        if (e.rasters.empty()) e.rasters.emplace_back();
+        Raster& r = e.rasters[0];
+        if (r.w != tex->width() || r.h != tex->height()) {
+            release(r);
+            r.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                          SDL_TEXTUREACCESS_STREAMING, tex->width(), tex->height());
+            if (!r.texture) return nullptr;
+            SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
+            r.w = tex->width(), r.h = tex->height();
+            e.drawableVersion = 0;
+        }
+        if (e.drawableVersion != tex->version()) {
+            SDL_UpdateTexture(r.texture, nullptr, tex->pixels().data(), tex->width() * 4);
+            if (r.silhouette) SDL_DestroyTexture(r.silhouette), r.silhouette = nullptr;
+            e.drawableVersion = tex->version();
+        }
+        e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
+        return &r;
+    }
+    if (e.kind != Entry::Kind::Vector) return nullptr;
+
+    int want = sizeStep(width);
+    Raster* best = nullptr;
+    for (auto& r : e.rasters)
+        if (r.w >= width && r.w <= want * 5 / 4 && (!best || r.w < best->w)) best = &r;
+    if (best) return best;
+
+    int w = want;
+    int h = std::clamp(static_cast<int>(std::lround(w * e.native.y / e.native.x)), 1, kMaxRaster);
+    SDL_Surface* raw = IMG_LoadSizedSVG_RW(
+        SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())), w, h);
+    if (!raw) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) return nullptr;
+    Raster r;
+    r.surface = rgba;
+    r.w = rgba->w, r.h = rgba->h;
+    r.texture = textureFrom(renderer_, rgba);
+    e.rasters.push_back(r);
+    return &e.rasters.back();
+}
+
+SDL_Texture* SdlPictures::silhouetteOf(Raster& r) {
+    if (r.silhouette) return r.silhouette;
+    SDL_Surface* copy = nullptr;
+    if (r.surface) {
+        copy = SDL_ConvertSurfaceFormat(r.surface, SDL_PIXELFORMAT_RGBA32, 0);
+    } else if (r.texture) {
+        return nullptr;
+    }
+    if (!copy) return nullptr;
+    for (int y = 0; y < copy->h; ++y) {
+        auto* row = static_cast<uint8_t*>(copy->pixels) + y * copy->pitch;
+        for (int x = 0; x < copy->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+    }
+    r.silhouette = textureFrom(renderer_, copy);
+    SDL_FreeSurface(copy);
+    return r.silhouette;
+}
+
+bool SdlPictures::get(const std::string& path, float width, float /*height*/, bool wantSilhouette,
+                      Picture& out) {
+    if (path.empty()) return false;
+    Entry& e = entry(path);
+    out = {};
+    if (e.kind == Entry::Kind::Missing) {
+        out.texture = checker_;
+        out.nativeSize = e.native;
+        out.fallback = true;
+        return checker_ != nullptr;
+    }
+    Raster* r = rasterFor(path, e, width);
+    if (!r || !r->texture) return false;
+    r->lastUsed = frame_;
+    out.texture = r->texture;
+    out.nativeSize = e.native;
+    if (wantSilhouette) {
+        if (e.kind == Entry::Kind::Drawable && !r->surface) {
+            out.silhouette = nullptr;  // no CPU copy kept: the band falls back to the box
+        } else {
+            out.silhouette = silhouetteOf(*r);
+        }
+    }
+    return true;
+}
+
+Vec2 SdlPictures::nativeSize(const std::string& path) {
+    if (path.empty()) return {0, 0};
+    Entry& e = entry(path);
+    if (e.kind == Entry::Kind::Drawable) {
+        if (auto* t = render::DrawableTexture::find(path))
+            return {static_cast<float>(t->width()), static_cast<float>(t->height())};
+        return {0, 0};
+    }
+    return e.native;
+}
+
+void SdlPictures::endFrame() {
+    ++frame_;
+    for (auto& [path, e] : entries_) {
+        if (e.kind != Entry::Kind::Vector || e.rasters.size() < 2) continue;
+        for (auto& r : e.rasters)
+            if (r.lastUsed + kKeepFrames < frame_) release(r);
+        e.rasters.erase(std::remove_if(e.rasters.begin(), e.rasters.end(),
+                                       [](const Raster& r) { return r.texture == nullptr; }),
+                        e.rasters.end());
+    }
+}
+
+size_t SdlPictures::rasterCount() const {
+    size_t n = 0;
+    for (const auto& [path, e] : entries_) n += e.rasters.size();
+    return n;
+}
+
+}  // namespace platform::sdl

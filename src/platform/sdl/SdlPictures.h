@@ -1,0 +1,74 @@
+#pragma once
+// Pictures as textures: PNG decoded once, SVG rasterized at the size it is drawn at (cached
+// per size step, so it stays crisp when the window scale changes), drawable textures uploaded
+// again when their pixels change. A picture that cannot be read logs one line naming the file
+// and draws as a magenta/white checker instead.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+class Resources;
+}
+
+namespace platform::sdl {
+
+class SdlPictures {
+  public:
+    SdlPictures(SDL_Renderer* renderer, Resources& resources);
+    ~SdlPictures();
+    SdlPictures(const SdlPictures&) = delete;
+    // Lets drawable textures be filled from picture files (PNG, or SVG at a given size).
+    static void InstallDecoder();
+    SdlPictures& operator=(const SdlPictures&) = delete;
+
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* silhouette = nullptr;  // white with the picture's alpha (only when asked)
+        Vec2 nativeSize;                    // the picture's own size in canvas pixels
+        bool fallback = false;
+    };
+    // A texture for drawing `path` about `width` x `height` output pixels. False when there
+    // is nothing to draw (an empty path, or a drawable texture that is gone).
+    bool get(const std::string& path, float width, float height, bool wantSilhouette, Picture& out);
+    // The picture's own size in canvas pixels (the fallback's when unreadable).
+    Vec2 nativeSize(const std::string& path);
+
+    // Drops rasters not drawn for a while.
+    void endFrame();
+    size_t rasterCount() const;
+
+  private:
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* silhouette = nullptr;
+        SDL_Surface* surface = nullptr;  // RGBA32 copy for the silhouette
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Entry {
+        enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
+        std::string bytes;  // the SVG file, rasterized again at new sizes
+        Vec2 native{64, 64};
+        std::vector<Raster> rasters;
+        uint64_t drawableVersion = 0;
+    };
+    Entry& entry(const std::string& path);
+    void load(const std::string& path, Entry& e);
+    Raster* rasterFor(const std::string& path, Entry& e, float width);
+    SDL_Texture* silhouetteOf(Raster& r);
+    void release(Raster& r);
+
+    SDL_Renderer* renderer_;
+    Resources& resources_;
+    std::unordered_map<std::string, Entry> entries_;
+    SDL_Texture* checker_ = nullptr;
+    uint64_t frame_ = 1;
+};
+
+}  // namespace platform::sdl

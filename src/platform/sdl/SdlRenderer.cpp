@@ -1,0 +1,408 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/World.h"
+#include "platform/render/DrawLook.h"
+#include "platform/render/Renderers.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UI.h"
+
+namespace platform::sdl {
+namespace {
+
+static_assert(sizeof(render::Rgba8) == sizeof(SDL_Color), "stroke colours are passed as SDL_Color");
+
+constexpr float kCanvasHeight = Camera::kCanvasHeight;
+// The shine band leans: its top is this fraction of the picture's width ahead of its bottom.
+constexpr float kShineSlant = 0.35f;
+constexpr float kShineOpacity = 0.35f;
+const std::string kToastFont = "fonts/Quicksand-Bold.ttf";
+
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+SDL_Color sdlColour(Color c) {
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+Color shaded(Color c, float shade, float opacity) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a * opacity};
+}
+
+template <class T>
+const T* enabledComponent(const GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* t = dynamic_cast<const T*>(c.get()); t && t->enabled()) return t;
+    return nullptr;
+}
+
+// Corners of a placed box, clockwise from the top-left, for a point at (u, v) in [0, 1].
+Vec2 boxPoint(Vec2 centre, Vec2 size, float angleDeg, float u, float v) {
+    float a = angleDeg * std::numbers::pi_v<float> / 180.0f;
+    Vec2 ax{std::cos(a), std::sin(a)}, ay{-std::sin(a), std::cos(a)};
+    return centre + ax * ((u - 0.5f) * size.x) + ay * ((v - 0.5f) * size.y);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
+    : renderer_(renderer),
+      resources_(resources),
+      pictures_(renderer, resources),
+      text_(renderer, resources) {}
+
+SdlRenderer::~SdlRenderer() {
+    if (paper_) SDL_DestroyTexture(paper_);
+}
+
+Vec2 SdlRenderer::toScreen(Vec3 w) const {
+    return {vx_ + vw_ / 2 + (w.x - cameraPos_.x) * ppu_,
+            vy_ + vh_ / 2 - (w.y - cameraPos_.y) * ppu_};
+}
+
+SdlRenderer::Placement SdlRenderer::place(const GameObject& go, Vec2 sizeWorld,
+                                          const Look& look) const {
+    Vec3 s = go.lossyScale();
+    return {look.apply(toScreen(go.position())),
+            {std::abs(sizeWorld.x * s.x) * ppu_ * look.scale,
+             std::abs(sizeWorld.y * s.y) * ppu_ * look.scale},
+            -go.rotation()};
+}
+
+void SdlRenderer::drawBackground() {
+    int w = std::max(1, static_cast<int>(std::lround(vw_)));
+    int h = std::max(1, static_cast<int>(std::lround(vh_)));
+    if (!paper_ || paperW_ != w || paperH_ != h) {
+        if (paper_) SDL_DestroyTexture(paper_);
+        paper_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        paperW_ = w, paperH_ = h;
+        if (paper_) {
+            // Paper with a faint ink dot every 36 canvas pixels.
+            std::vector<render::Rgba8> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+            Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
+            float unit = static_cast<float>(h) / kCanvasHeight;
+            float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    float fx = std::fmod(static_cast<float>(x) + 0.5f, grid) - grid / 2;
+                    float fy = std::fmod(static_cast<float>(y) + 0.5f, grid) - grid / 2;
+                    float cover =
+                        std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy), 0.0f, 1.0f);
+                    px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                        render::toRgba8(Color::lerp(paper, ink, 0.06f * cover));
+                }
+            SDL_UpdateTexture(paper_, nullptr, px.data(), w * 4);
+            SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
+        }
+    }
+    SDL_Color bar = sdlColour(Color::rgb(kLetterbox));
+    SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dst{static_cast<int>(std::lround(vx_)), static_cast<int>(std::lround(vy_)), w, h};
+    if (paper_) {
+        SDL_RenderCopy(renderer_, paper_, nullptr, &dst);
+    } else {
+        SDL_Color p = sdlColour(Color::rgb(kPaper));
+        SDL_SetRenderDrawColor(renderer_, p.r, p.g, p.b, 255);
+        SDL_RenderFillRect(renderer_, &dst);
+    }
+}
+
+void SdlRenderer::collectWorld(const GameObject& go) {
+    if (!go.activeSelf()) return;
+    bool isCanvas = false;
+    for (auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        int seq = static_cast<int>(worldItems_.size() + canvases_.size());
+        if (auto* cv = dynamic_cast<const Canvas*>(c.get())) {
+            canvases_.push_back({cv->sortingOrder, seq, &go});
+            isCanvas = true;
+        } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+            worldItems_.push_back({sr->sortingOrder, seq, &go, sr, nullptr});
+        } else if (auto* lr = dynamic_cast<const LineRenderer*>(c.get())) {
+            worldItems_.push_back({lr->sortingOrder, seq, &go, nullptr, lr});
+        }
+    }
+    if (isCanvas) return;  // drawn with its canvas
+    for (auto* child : go.children()) collectWorld(*child);
+}
+
+void SdlRenderer::render(const World& world, const ToastOverlay* toast, double now) {
+    stats_ = {};
+    const Camera& cam = world.camera();
+    float x, y, w, h;
+    cam.viewport(x, y, w, h);
+    vx_ = x * pixelScale_, vy_ = y * pixelScale_, vw_ = w * pixelScale_, vh_ = h * pixelScale_;
+    ppu_ = vh_ / (2 * cam.orthographicSize);
+    cameraPos_ = cam.position;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    drawBackground();
+
+    worldItems_.clear();
+    canvases_.clear();
+    for (Scene* scene : world.loadedScenes())
+        for (GameObject* root : scene->roots) collectWorld(*root);
+    std::stable_sort(worldItems_.begin(), worldItems_.end(),
+                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    for (const auto& item : worldItems_) {
+        if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
+        if (item.line) drawLine(*item.line);
+    }
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
+    for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
+    if (toast) drawToast(*toast, now);
+    pictures_.endFrame();
+    text_.endFrame();
+}
+
+void SdlRenderer::drawCanvasTree(const GameObject& go, Look look) {
+    if (!go.activeSelf()) return;
+    if (auto* button = enabledComponent<Button>(go)) {
+        if (!button->interactable) {
+            look.opacity *= render::kDisabledOpacity;
+        } else if (button->isPressed() || go.GetComponent<render::PressedLookPreview>()) {
+            Vec2 pivot = look.apply(toScreen(go.position()));
+            look.scale *= render::kPressedScale;
+            look.offset = look.offset * render::kPressedScale + pivot * (1 - render::kPressedScale);
+            look.shade *= render::kPressedShade;
+        }
+    }
+    for (auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get()))
+            drawImage(go, *img, look);
+        else if (auto* txt = dynamic_cast<const Text*>(c.get()))
+            drawText(go, *txt, look);
+        else if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get()))
+            drawSprite(go, *sr, look);
+        else if (auto* lr = dynamic_cast<const LineRenderer*>(c.get()))
+            drawLine(*lr);
+    }
+    const ScrollList* list = enabledComponent<ScrollList>(go);
+    if (list) {
+        Placement p = place(go, list->viewportSize, look);
+        SDL_Rect r{static_cast<int>(std::lround(p.centre.x - p.size.x / 2)),
+                   static_cast<int>(std::lround(p.centre.y - p.size.y / 2)),
+                   static_cast<int>(std::lround(p.size.x)),
+                   static_cast<int>(std::lround(p.size.y))};
+        if (!clips_.empty()) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&r, &clips_.back(), &both)) both = {r.x, r.y, 0, 0};
+            r = both;
+        }
+        clips_.push_back(r);
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
+    }
+    for (auto* child : go.children()) drawCanvasTree(*child, look);
+    if (list) {
+        clips_.pop_back();
+        SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+    }
+}
+
+void SdlRenderer::drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look) {
+    if (sr.sprite.empty()) return;
+    Vec2 size = sr.size;
+    if (size.x <= 0 || size.y <= 0) size = pictures_.nativeSize(sr.sprite) / kCanvasPixelsPerUnit;
+    Placement p = place(go, size, look);
+    bool flip = sr.flipX != (go.lossyScale().x < 0);
+    drawPicture(sr.sprite, p, shaded(sr.color, look.shade, look.opacity), flip, false, sr.material);
+    ++stats_.sprites;
+}
+
+void SdlRenderer::drawImage(const GameObject& go, const Image& img, const Look& look) {
+    Placement p = place(go, img.size, look);
+    Color tint = shaded(img.color, look.shade, look.opacity);
+    if (img.sprite.empty()) {
+        drawQuad(p, tint);
+        if (img.material.shader == "Shine") drawShine(p, nullptr, false, img.material, tint.a);
+    } else {
+        drawPicture(img.sprite, p, tint, go.lossyScale().x < 0, img.preserveAspect, img.material);
+    }
+    ++stats_.images;
+}
+
+void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
+                              bool preserveAspect, const Material& material) {
+    if (tint.a <= 0 || p.size.x < 0.5f || p.size.y < 0.5f) return;
+    const bool shine = material.shader == "Shine";
+    SdlPictures::Picture pic;
+    Vec2 native = pictures_.nativeSize(sprite);
+    Placement drawn = p;
+    if (preserveAspect && native.x > 0 && native.y > 0) {
+        float s = std::min(p.size.x / native.x, p.size.y / native.y);
+        drawn.size = native * s;
+    }
+    if (!pictures_.get(sprite, drawn.size.x, drawn.size.y, shine, pic)) return;
+    SDL_Color c = pic.fallback ? SDL_Color{255, 255, 255, 255} : sdlColour(tint);
+    SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(pic.texture, c.a);
+    SDL_FRect dst{drawn.centre.x - drawn.size.x / 2, drawn.centre.y - drawn.size.y / 2,
+                  drawn.size.x, drawn.size.y};
+    SDL_RenderCopyExF(renderer_, pic.texture, nullptr, &dst, drawn.angle, nullptr,
+                      flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    if (shine && !pic.fallback) drawShine(drawn, pic.silhouette, flip, material, tint.a);
+}
+
+void SdlRenderer::drawQuad(const Placement& p, Color tint) {
+    if (tint.a <= 0) return;
+    SDL_Color c = sdlColour(tint);
+    SDL_Vertex v[4];
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 q = boxPoint(p.centre, p.size, p.angle, uv[i][0], uv[i][1]);
+        v[i] = {{q.x, q.y}, c, {uv[i][0], uv[i][1]}};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void SdlRenderer::drawShine(const Placement& p, SDL_Texture* silhouette, bool flip,
+                            const Material& material, float opacity) {
+    // The band in the picture's own coordinates: s = u + slant * (1 - v) runs from 0 at the
+    // bottom-left to 1 + slant at the top-right; the band is centred on c, `width` wide, and
+    // fades in and out over its outer thirds.
+    const float width = std::max(0.01f, material.GetFloat("_Width", 0.25f));
+    const float t = material.GetFloat("_TimeController", 0);
+    const float c = -width / 2 + t * (1 + kShineSlant + width);
+    const float knots[4] = {c - width / 2, c - width / 6, c + width / 6, c + width / 2};
+    const float alphas[4] = {0, 1, 1, 0};
+    auto sOf = [](Vec2 q) { return q.x + kShineSlant * (1 - q.y); };
+
+    for (int strip = 0; strip < 3; ++strip) {
+        float lo = knots[strip], hi = knots[strip + 1];
+        if (hi <= 0 || lo >= 1 + kShineSlant) continue;
+        // Clip the unit square to lo <= s <= hi.
+        std::vector<Vec2> poly = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int side = 0; side < 2; ++side) {
+            std::vector<Vec2> next;
+            auto inside = [&](Vec2 q) { return side == 0 ? sOf(q) >= lo : sOf(q) <= hi; };
+            float edge = side == 0 ? lo : hi;
+            for (size_t i = 0; i < poly.size(); ++i) {
+                Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+                bool ia = inside(a), ib = inside(b);
+                if (ia) next.push_back(a);
+                if (ia != ib) {
+                    float k = (edge - sOf(a)) / (sOf(b) - sOf(a));
+                    next.push_back(a + (b - a) * k);
+                }
+            }
+            poly = std::move(next);
+            if (poly.size() < 3) break;
+        }
+        if (poly.size() < 3) continue;
+        std::vector<SDL_Vertex> verts;
+        std::vector<int> idx;
+        for (Vec2 q : poly) {
+            float k = std::clamp((sOf(q) - lo) / (hi - lo), 0.0f, 1.0f);
+            float a = alphas[strip] + (alphas[strip + 1] - alphas[strip]) * k;
+            Vec2 s = boxPoint(p.centre, p.size, p.angle, q.x, q.y);
+            verts.push_back({{s.x, s.y},
+                             {255, 255, 255, byte(a * kShineOpacity * opacity)},
+                             {flip ? 1 - q.x : q.x, q.y}});
+        }
+        for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) {
+            idx.push_back(0);
+            idx.push_back(i);
+            idx.push_back(i + 1);
+        }
+        if (silhouette) SDL_SetTextureColorMod(silhouette, 255, 255, 255);
+        SDL_RenderGeometry(renderer_, silhouette, verts.data(), static_cast<int>(verts.size()),
+                           idx.data(), static_cast<int>(idx.size()));
+    }
+}
+
+void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& look) {
+    if (txt.text.empty()) return;
+    Vec3 s = go.lossyScale();
+    int px = static_cast<int>(std::lround(txt.fontSize * std::abs(s.y) * ppu_ * look.scale));
+    if (px < 1) return;
+    Placement p = place(go, txt.size, look);
+    auto align = static_cast<SdlText::Align>(static_cast<int>(txt.alignment));
+    const SdlText::Rendered* r = nullptr;
+    int boxW = static_cast<int>(p.size.x);
+    if (txt.text.find('\n') == std::string::npos) r = text_.get(txt.font, px, txt.text, 0, align);
+    if ((!r || r->w > boxW) && boxW >= px) r = text_.get(txt.font, px, txt.text, boxW, align);
+    if (!r) return;
+    Color tint = shaded(txt.color, look.shade, look.opacity);
+    SDL_Color c = sdlColour(tint);
+    SDL_SetTextureColorMod(r->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(r->texture, c.a);
+    float x = txt.alignment == Text::Align::Left    ? p.centre.x - p.size.x / 2
+              : txt.alignment == Text::Align::Right ? p.centre.x + p.size.x / 2 - r->w
+                                                    : p.centre.x - r->w / 2.0f;
+    SDL_FRect dst{std::round(x), std::round(p.centre.y - r->h / 2.0f), static_cast<float>(r->w),
+                  static_cast<float>(r->h)};
+    SDL_FPoint pivot{p.centre.x - dst.x, p.centre.y - dst.y};
+    SDL_RenderCopyExF(renderer_, r->texture, nullptr, &dst, p.angle, &pivot, SDL_FLIP_NONE);
+    ++stats_.texts;
+}
+
+void SdlRenderer::drawLine(const LineRenderer& lr) {
+    const int n = lr.positionCount();
+    if (n == 0 || lr.width <= 0) return;
+    linePoints_.resize(static_cast<size_t>(n));
+    lineColours_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        linePoints_[static_cast<size_t>(i)] = toScreen(lr.positions[static_cast<size_t>(i)]);
+        float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        lineColours_[static_cast<size_t>(i)] = render::toRgba8(lr.colorGradient.Evaluate(t));
+    }
+    render::buildLineMesh(linePoints_.data(), lineColours_.data(), n,
+                          {lr.width * ppu_, lr.roundCaps}, mesh_);
+    if (mesh_.indices.empty()) return;
+    SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
+                          sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
+                          mesh_.indices.data(), static_cast<int>(mesh_.indices.size()), 4);
+    ++stats_.lines;
+    stats_.lineVertices += mesh_.vertexCount();
+}
+
+void SdlRenderer::drawPill(Vec2 from, Vec2 to, float height, Color colour) {
+    Vec2 pts[2] = {from, to};
+    render::Rgba8 cols[2] = {render::toRgba8(colour), render::toRgba8(colour)};
+    render::buildLineMesh(pts, cols, 2, {height, true}, mesh_);
+    if (mesh_.indices.empty()) return;
+    SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
+                          sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
+                          mesh_.indices.data(), static_cast<int>(mesh_.indices.size()), 4);
+}
+
+void SdlRenderer::drawToast(const ToastOverlay& toast, double now) {
+    auto view = toast.view(now);
+    if (!view || view->message.empty()) return;
+    const float unit = vh_ / kCanvasHeight;
+    const int px = std::max(1, static_cast<int>(std::lround(44 * unit)));
+    const float padX = 56 * unit, padY = 30 * unit, maxW = vw_ * 0.84f;
+    const SdlText::Rendered* r =
+        text_.get(kToastFont, px, view->message, 0, SdlText::Align::Center);
+    if (r && r->w > maxW - 2 * padX)
+        r = text_.get(kToastFont, px, view->message, static_cast<int>(maxW - 2 * padX),
+                      SdlText::Align::Center);
+    if (!r) return;
+    Vec2 centre{vx_ + vw_ / 2, vy_ + vh_ * 0.76f};
+    float h = std::max(110 * unit, r->h + 2 * padY);
+    float w = std::max(h, r->w + 2 * padX);
+    // The pill's shadow, then the pill: a stroke as wide as the pill is tall has its ends.
+    float half = (w - h) / 2;
+    drawPill(centre + Vec2{-half, 12 * unit}, centre + Vec2{half, 12 * unit}, h,
+             Color::rgb(kInk, 0.13f * view->opacity));
+    drawPill(centre - Vec2{half, 0}, centre + Vec2{half, 0}, h,
+             Color::rgb(kInk, 0.85f * view->opacity));
+    SDL_SetTextureColorMod(r->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(r->texture, byte(view->opacity));
+    SDL_FRect dst{std::round(centre.x - r->w / 2.0f), std::round(centre.y - r->h / 2.0f),
+                  static_cast<float>(r->w), static_cast<float>(r->h)};
+    SDL_RenderCopyF(renderer_, r->texture, nullptr, &dst);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,112 @@
+#pragma once
+// Draws a world through SDL's renderer: the paper background, world sprites and strokes sorted
+// by their sorting order, then every canvas in hierarchy order, then the toast.
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/render/LineMesh.h"
+#include "platform/sdl/SdlPictures.h"
+#include "platform/sdl/SdlText.h"
+
+namespace platform {
+class World;
+class GameObject;
+class ToastOverlay;
+class SpriteRenderer;
+class LineRenderer;
+class Image;
+class Text;
+struct Material;
+class Resources;
+}  // namespace platform
+
+namespace platform::sdl {
+
+struct FrameStats {
+    int sprites = 0, images = 0, texts = 0, lines = 0, lineVertices = 0;
+};
+
+class SdlRenderer {
+  public:
+    SdlRenderer(SDL_Renderer* renderer, Resources& resources);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Output pixels per window point (above 1 on a HiDPI screen).
+    void setPixelScale(float scale) { pixelScale_ = scale; }
+    // Draws one frame (does not present it). `now` is the clock time the toast fades by.
+    void render(const World& world, const ToastOverlay* toast, double now);
+    const FrameStats& stats() const { return stats_; }
+    SdlPictures& pictures() { return pictures_; }
+    SdlText& text() { return text_; }
+
+    // The colours every screen shares.
+    static constexpr uint32_t kPaper = 0xFFF6E6, kInk = 0x24304A, kLetterbox = 0xF2E6D0;
+
+  private:
+    // Where a UI subtree is drawn: a pressed button shrinks its subtree about its centre.
+    struct Look {
+        float scale = 1;
+        Vec2 offset{0, 0};
+        float shade = 1;
+        float opacity = 1;
+        Vec2 apply(Vec2 p) const { return p * scale + offset; }
+    };
+    struct Placement {
+        Vec2 centre;  // output pixels
+        Vec2 size;    // output pixels
+        float angle;  // degrees clockwise on screen
+    };
+    Vec2 toScreen(Vec3 world) const;
+    Placement place(const GameObject& go, Vec2 sizeWorld, const Look& look) const;
+    void drawBackground();
+    void collectWorld(const GameObject& go);
+    void drawCanvasTree(const GameObject& go, Look look);
+    void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
+    void drawLine(const LineRenderer& lr);
+    void drawImage(const GameObject& go, const Image& img, const Look& look);
+    void drawText(const GameObject& go, const Text& txt, const Look& look);
+    void drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
+                     bool preserveAspect, const Material& material);
+    void drawQuad(const Placement& p, Color tint);
+    void drawShine(const Placement& p, SDL_Texture* silhouette, bool flip, const Material& material,
+                   float opacity);
+    void drawToast(const ToastOverlay& toast, double now);
+    void drawPill(Vec2 from, Vec2 to, float height, Color colour);
+
+    SDL_Renderer* renderer_;
+    Resources& resources_;
+    SdlPictures pictures_;
+    SdlText text_;
+    float pixelScale_ = 1;
+    // The 9:16 play area in output pixels and the world-to-screen scale.
+    float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0, ppu_ = 1;
+    Vec2 cameraPos_{};
+    SDL_Texture* paper_ = nullptr;
+    int paperW_ = 0, paperH_ = 0;
+    struct WorldItem {
+        int order;
+        int sequence;
+        const GameObject* go;
+        const SpriteRenderer* sprite;
+        const LineRenderer* line;
+    };
+    std::vector<WorldItem> worldItems_;
+    struct CanvasItem {
+        int order;
+        int sequence;
+        const GameObject* go;
+    };
+    std::vector<CanvasItem> canvases_;
+    std::vector<SDL_Rect> clips_;
+    render::LineMesh mesh_;
+    std::vector<Vec2> linePoints_;
+    std::vector<render::Rgba8> lineColours_;
+    FrameStats stats_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,106 @@
+#include "platform/sdl/SdlText.h"
+
+#include <algorithm>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace platform::sdl {
+namespace {
+constexpr uint64_t kKeepFrames = 120;
+}
+
+SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
+    : renderer_(renderer), resources_(resources) {
+    if (!TTF_WasInit()) TTF_Init();
+}
+
+SdlText::~SdlText() {
+    for (auto& [k, item] : cache_) SDL_DestroyTexture(item.r.texture);
+    for (auto& [path, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
+    auto it = fonts_.find(path);
+    if (it == fonts_.end()) {
+        TTF_Font* f = nullptr;
+        std::string problem;
+        try {
+            f = TTF_OpenFont(resources_.resolve(path).string().c_str(), pixelSize);
+            if (!f) problem = TTF_GetError();
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+        if (!f) {
+            Log::write("Font not loaded: " + path + " (" + problem + ")");
+            f = TTF_OpenFont(kSystemFont, pixelSize);
+            if (!f) Log::write(std::string("Font not loaded: ") + kSystemFont);
+        }
+        it = fonts_.emplace(path, f).first;
+    }
+    if (it->second) TTF_SetFontSize(it->second, pixelSize);
+    return it->second;
+}
+
+const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize,
+                                      const std::string& text, int wrapWidth, Align align) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 1000);
+    key_.clear();
+    key_ += fontPath;
+    key_ += '\x1f';
+    key_ += std::to_string(pixelSize);
+    key_ += '\x1f';
+    key_ += std::to_string(wrapWidth);
+    key_ += static_cast<char>('0' + static_cast<int>(align));
+    key_ += text;
+    auto it = cache_.find(key_);
+    if (it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.r;
+    }
+    TTF_Font* f = font(fontPath, pixelSize);
+    if (!f) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = nullptr;
+    if (wrapWidth > 0) {
+        TTF_SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrapWidth));
+    } else {
+        s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    }
+    if (!s) return nullptr;
+    Item item;
+    item.r.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    item.r.w = s->w, item.r.h = s->h;
+    SDL_FreeSurface(s);
+    if (!item.r.texture) return nullptr;
+    SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
+    item.lastUsed = frame_;
+    return &cache_.emplace(key_, item).first->second.r;
+}
+
+int SdlText::measure(const std::string& fontPath, int pixelSize, const std::string& text) {
+    TTF_Font* f = font(fontPath, std::max(1, pixelSize));
+    int w = 0, h = 0;
+    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+void SdlText::endFrame() {
+    ++frame_;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.lastUsed + kKeepFrames < frame_) {
+            SDL_DestroyTexture(it->second.r.texture);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,57 @@
+#pragma once
+// Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, text) is
+// rasterized once in white and tinted when drawn. Strings not drawn for a while are dropped,
+// so a counter that changes every frame does not grow the cache.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+class Resources;
+}
+
+namespace platform::sdl {
+
+class SdlText {
+  public:
+    static constexpr const char* kSystemFont =
+        "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+    enum class Align { Left, Center, Right };
+
+    SdlText(SDL_Renderer* renderer, Resources& resources);
+    ~SdlText();
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+
+    struct Rendered {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    // nullptr when the text is empty or no font can be opened. A wrap width > 0 breaks lines.
+    const Rendered* get(const std::string& font, int pixelSize, const std::string& text,
+                        int wrapWidth, Align align);
+    // Width of one line of text in pixels, without rendering it.
+    int measure(const std::string& font, int pixelSize, const std::string& text);
+
+    void endFrame();
+    size_t cachedCount() const { return cache_.size(); }
+
+  private:
+    TTF_Font* font(const std::string& path, int pixelSize);
+    struct Item {
+        Rendered r;
+        uint64_t lastUsed = 0;
+    };
+    SDL_Renderer* renderer_;
+    Resources& resources_;
+    std::map<std::string, TTF_Font*> fonts_;  // nullptr: could not be opened
+    std::unordered_map<std::string, Item> cache_;
+    std::string key_;
+    uint64_t frame_ = 1;
+};
+
+}  // namespace platform::sdl
