@@ -1,11 +1,18 @@
 #pragma once
-// The app's advertising controller: interstitials paced by the remote settings, rewarded
-// videos, the banner. Every interstitial request's completion action runs on every path;
-// a reward action runs only for an earned reward. Until an ad SDK is plugged in nothing is
-// ever ready, so interstitial requests continue at once and rewarded requests show the toast.
+// The app's one advertising controller: interstitials with their pacing, rewarded videos, the
+// banner and the MREC. It also saves the profile when the app is paused or quits.
+//
+// Every interstitial request carries the caller's completion action, and the action runs once
+// on every path, shown or not: the caller's flow (next level, level pick, entering play) must
+// never stall on an ad. A rewarded request's action runs only after a granted reward.
+//
+// `sdk` is none until an ad SDK is wired in; then nothing is ever ready, so interstitial
+// requests continue at once and rewarded requests tell the player there is no connection.
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/AdMediation.h"
 #include "platform/Component.h"
 #include "platform/Coroutine.h"
 #include "platform/Object.h"
@@ -13,31 +20,98 @@
 class AdsManager : public platform::Component {
   public:
     static inline platform::Ref<AdsManager> instance;
+    // The ad mediation SDK; none until whoever wires services sets it (before Start).
+    static inline platform::AdMediation* sdk = nullptr;
+
+    // Build settings of the ad SDK. The start-of-app placement shares the interstitial unit.
+    static constexpr const char* SdkKey =
+        "0ste1D4I31BfwtKOT9-5N4sr9QqTAY4UVCmbLOlShM67QVp5zA8R-r63EgiPzoY9HauukjuVQnVk-oP4wIoFF3";
+    static constexpr const char* InterstitialAdUnitId = "8c37378af60697ba";
+    static constexpr const char* InterstitialAdUnitId_StartAds = InterstitialAdUnitId;
+    static constexpr const char* RewardedAdUnitId = "673d81acca5a8465";
+    static constexpr const char* BannerAdUnitId = "75f79b2468cbfa3e";
+    static constexpr const char* MRecAdUnitId = "adb2d00fd72617cd";
+
+    // The completion action of the interstitial being shown; empty when none is pending.
     static inline std::function<void()> actionFullAds;
+    // Placement of the latest interstitial request that reached the readiness test.
     static inline std::string forceAdsPosition;
+    // Reward action of the latest rewarded video asked to show; replaced at each show.
     static inline std::function<void()> actionRewarded;
+    // Placement of the latest rewarded request; empty until the first one.
     static inline std::string rewardAdsPosition;
 
+    // True when a paced interstitial may be shown.
     bool doneAdsInterval = true;
-    int interstitialRetryAttempt = 0;
-    int rewardedRetryAttempt = 0;
+    int32_t interstitialRetryAttempt = 0;
+    int32_t rewardedRetryAttempt = 0;
+    // Real seconds between a granted reward and the reward action.
+    float waitRewarded = 0.3f;
 
     void Awake() override;
+    void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
+    // Loads the player profile once per run.
     void InitUserData();
+
+    // Interstitials.
     void ShowAdUnit(std::function<void()> actionDone, const std::string& position,
                     bool ignore_ads_interval = false);
     void ShowAdUnit_StartAds(std::function<void()> actionDone, const std::string& position);
     void SetAdsInterval();
-    platform::Co WaitEndAdsInterval();
+    void ImpressionSuccessEvent(const std::string& idAds, const std::string& placement);
+
+    // Rewarded videos.
     void ShowRewardVideo(std::function<void()> actionDone, const std::string& position = "");
-    bool CheckAdsReward() const;
+    bool CheckAdsReward();
     void ShowMessage(const std::string& msg);
+
+    // Banner and MREC.
     void ShowBanner();
     void HideBanner();
+    void InitializeMRecAds();
+    void ShowMRECAds();
+    void HideMRECAds();
+
+    // The wait after the n-th load failure in a row: 2, 4, 8, 16, 32, then 64 seconds.
+    static float RetryDelaySeconds(int32_t attempt);
+
+    // SDK event handlers (main thread).
+    void OnSdkInitializedEvent();
+    void OnInterstitialLoadedEvent(const std::string& adUnitId);
+    void OnInterstitialFailedEvent(const std::string& adUnitId, int errorCode);
+    void OnIterstitailDisplayEvent(const std::string& adUnitID);
+    void InterstitialFailedToDisplayEvent(const std::string& adUnitId, int errorCode);
+    void OnInterstitialDismissedEvent(const std::string& adUnitId);
+    void OnIterstitailClickEvent(const std::string& adUnitId);
+
+    void OnRewardedAdLoadedEvent(const std::string& adUnitId);
+    void OnRewardedAdFailedEvent(const std::string& adUnitId, int errorCode);
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, int errorCode);
+    void OnRewardedAdDisplayedEvent(const std::string& adUnitId);
+    void OnRewardedAdClickedEvent(const std::string& adUnitId);
+    void OnRewardedAdDismissedEvent(const std::string& adUnitId);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId,
+                                         const platform::AdReward& reward);
+
+    void OnBannerAdLoadedEvent(const std::string& BannerAdUnitId2);
 
   private:
-    bool interstitialReady() const { return false; }  // no SDK started
+    void InitializeInterstitialAds();
+    void InitializeRewardedAds();
+    void InitializeBannerAds();
+    void DelayInitBanner();
+    void LoadFullAds();
+    void LoadInterstitial();
+    void LoadInterstitial_StartAds();
+    void LoadRewardedAd();
+    // Shared tail of the displayed and failed-to-display reports: the pending action runs once.
+    bool RunPendingInterstitialAction();
+    platform::Co WaitEndAdsInterval();
+    platform::Co WaitRewarded();
+
+    template <class... Args>
+    void Subscribe(platform::AdEvent<Args...>& event, void (AdsManager::*handler)(Args...));
 };

@@ -1,13 +1,16 @@
 #include "services/RemoteConfigControl.h"
 
+#include "platform/StoredSettings.h"
 #include "platform/World.h"
 
 void RemoteConfigControl::Awake() {
+    if (instance) return;
     instance = this;
+    world().DontDestroyOnLoad(gameObject());
 }
 
 void RemoteConfigControl::LoadData() {
-    auto& s = world().settings();
+    platform::StoredSettings& s = world().settings();
     fullads_enable = s.GetInt("fullads_enable", 1);
     banner_enable = s.GetInt("banner_enable", 0);
     startapp_enable = s.GetInt("startapp_enable", 0);
@@ -18,7 +21,7 @@ void RemoteConfigControl::LoadData() {
 }
 
 void RemoteConfigControl::SaveData() {
-    auto& s = world().settings();
+    platform::StoredSettings& s = world().settings();
     s.SetInt("fullads_enable", fullads_enable);
     s.SetInt("banner_enable", banner_enable);
     s.SetInt("startapp_enable", startapp_enable);
