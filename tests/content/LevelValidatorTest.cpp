@@ -1,0 +1,224 @@
+// The validator on small templates in a scratch content folder: that it names the file, the
+// field and the problem, that it catches what would break or trivialise a level, and that its
+// exit status says so.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "LevelValidator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A good picture level: three waypoints, four walls, both pictures.
+json goodLevel() {
+    auto wall = [](const char* name, float x, float y, json size) {
+        return json{
+            {"name", name},
+            {"position", {x, y}},
+            {"components", {{{"type", "Wall"}}, {{"type", "BoxCollider2D"}, {"size", size}}}}};
+    };
+    auto picture = [](const char* name, const char* sprite, bool active) {
+        return json{{"name", name},
+                    {"position", {0, 0.1}},
+                    {"active", active},
+                    {"components",
+                     {{{"type", "SpriteRenderer"}, {"sprite", sprite}, {"size", {5.2, 5.2}}}}}};
+    };
+    return json{{"name", "Level12"},
+                {"components",
+                 {{{"type", "LevelManager"},
+                   {"hint", "@hint"},
+                   {"hintInstan", "@hintInstan"},
+                   {"first", "@first"},
+                   {"success", "@success"},
+                   {"listWall", {"@walls/left", "@walls/right", "@walls/bottom", "@walls/top"}},
+                   {"iconSuccess", "@iconSuccess"},
+                   {"levelAnimation", false}}}},
+                {"children",
+                 {picture("first", "art/a_first.svg", true),
+                  picture("success", "art/a_success.svg", false),
+                  {{"name", "hint"},
+                   {"children",
+                    {{{"name", "0"}, {"position", {-1, 0}}},
+                     {{"name", "1"}, {"position", {0, 1}}},
+                     {{"name", "2"}, {"position", {1, 0}}}}}},
+                  {{"name", "hintInstan"}},
+                  {{"name", "walls"},
+                   {"children",
+                    {wall("left", -20, 0, {0.4, 60}), wall("right", 20, 0, {0.4, 60}),
+                     wall("bottom", 0, -20, {60, 0.4}), wall("top", 0, 20, {60, 0.4})}}},
+                  {{"name", "iconSuccess"}, {"position", {0, 2}}}}}};
+}
+
+json penCatalogue(int count) {
+    json pens = {{"pens", json::array()}};
+    for (int i = 0; i < count; ++i)
+        pens["pens"].push_back(json::parse(R"({"sprPen": "art/a_first.svg",
+            "color": {"colors": [[0, "#FF6B5A"], [1, "#FFC83D"]], "alphas": [[0, 1], [1, 1]]}})"));
+    return pens;
+}
+
+class ValidatorTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillora-levels-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        // The shipped waypoint and stroke templates: the geometry the game uses.
+        fs::create_directories(root_ / "templates/Prefabs");
+        for (const char* f : {"Point.json", "Line.json"})
+            fs::copy_file(fs::path(QUILLORA_SOURCE_CONTENT) / "templates/Prefabs" / f,
+                          root_ / "templates/Prefabs" / f);
+        for (const char* f : {"art/a_first.svg", "art/a_success.svg", "art/ui/waypoint.svg"})
+            write(f, "<svg/>");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root_ / rel).parent_path());
+        std::ofstream(root_ / rel) << text;
+    }
+    void writeLevel(const std::string& path, const json& doc) {
+        write("templates/" + path + ".json", doc.dump(2));
+    }
+    levels::LevelResult check(const json& doc) {
+        writeLevel("NewLevel/Level12", doc);
+        levels::Validator v(root_);
+        EXPECT_TRUE(v.checkPrefabs().empty());
+        return v.checkLevel("NewLevel/Level12");
+    }
+    static std::string joined(const std::vector<std::string>& errors) {
+        std::string s;
+        for (const auto& e : errors) s += e + "\n";
+        return s;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(ValidatorTest, GoodLevelIsProvedAtBothScales) {
+    levels::LevelResult r = check(goodLevel());
+    ASSERT_TRUE(r.ok()) << joined(r.errors);
+    EXPECT_EQ(r.waypoints, 3);
+    ASSERT_EQ(r.proofs.size(), 2u);
+    EXPECT_FLOAT_EQ(r.proofs[1].scale, 0.9f);
+    for (const auto& p : r.proofs) EXPECT_EQ(p.solution.order, (std::vector<int>{0, 1, 2}));
+}
+
+struct BadTemplate {
+    const char* name;
+    void (*spoil)(json&);
+    std::vector<std::string> expected;  // every part must appear in one error message
+};
+
+class BadTemplates : public ValidatorTest, public testing::WithParamInterface<BadTemplate> {};
+
+TEST_P(BadTemplates, ErrorNamesFileFieldAndProblem) {
+    json doc = goodLevel();
+    GetParam().spoil(doc);
+    levels::LevelResult r = check(doc);
+    ASSERT_FALSE(r.ok());
+    bool found = false;
+    for (const auto& e : r.errors) {
+        bool all = e.find("NewLevel/Level12.json") != std::string::npos;
+        for (const auto& part : GetParam().expected) all = all && e.find(part) != std::string::npos;
+        found = found || all;
+    }
+    EXPECT_TRUE(found) << joined(r.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelValidator, BadTemplates,
+    testing::Values(
+        BadTemplate{"MissingField",
+                    [](json& d) { d["components"][0].erase("hint"); },
+                    {"components[0].hint", "missing"}},
+        BadTemplate{"NonNumericPosition",
+                    [](json& d) {
+                        d["children"][2]["children"][1]["position"] = {"up", 1};
+                    },
+                    {"children[2].children[1].position", "expected numbers"}},
+        BadTemplate{"NoLevelManager",
+                    [](json& d) { d["components"] = json::array(); },
+                    {"expected exactly one LevelManager, found 0"}},
+        BadTemplate{"NoWaypoints",
+                    [](json& d) { d["children"][2]["children"] = json::array(); },
+                    {"LevelManager.hint", "no waypoints"}},
+        BadTemplate{
+            "MissingPicture",
+            [](json& d) { d["children"][1]["components"][0]["sprite"] = "art/nothere.svg"; },
+            {"success.SpriteRenderer.sprite", "no file 'art/nothere.svg'"}},
+        BadTemplate{"WallWithoutBehaviour",
+                    [](json& d) { d["children"][4]["children"][3]["components"].erase(0); },
+                    {"LevelManager.listWall[3]", "top wall has no Wall behaviour"}},
+        // 4 units thick, the left wall reaches 0.2 past the leftmost waypoint wherever the
+        // level start puts it: no stroke can win.
+        BadTemplate{"WallTooThickToWin",
+                    [](json& d) {
+                        d["children"][4]["children"][0]["components"][1]["size"] = {4, 60};
+                    },
+                    {"LevelManager.hint", "no stroke through the 3 waypoints wins at scale 1"}}),
+    [](const testing::TestParamInfo<BadTemplate>& i) { return std::string(i.param.name); });
+
+TEST_F(ValidatorTest, MissingTemplateIsAnError) {
+    levels::Validator v(root_);
+    levels::LevelResult r = v.checkLevel("NewLevel/Level13");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("NewLevel/Level13.json"), std::string::npos);
+    EXPECT_NE(r.errors[0].find("missing"), std::string::npos);
+}
+
+TEST_F(ValidatorTest, ExitStatusAndOneLinePerLevel) {
+    for (const auto& path : levels::LevelPaths(12)) writeLevel(path, goodLevel());
+    write("pens/pens.json", penCatalogue(8).dump());
+
+    std::ostringstream out;
+    EXPECT_EQ(levels::RunValidate(root_, 12, out), 0) << out.str();
+    EXPECT_NE(out.str().find("ok NewLevel/Level12 (3 waypoints)\n"), std::string::npos);
+    EXPECT_NE(out.str().find("ok 10Level0/Level11 (3 waypoints)\n"), std::string::npos);
+    EXPECT_NE(out.str().find("summary: 23 level templates, 23 ok, 0 failed; 0 errors"),
+              std::string::npos)
+        << out.str();
+
+    // One broken level and one missing level beyond the old maximum fail the run.
+    json broken = goodLevel();
+    broken["components"][0]["levelAnimation"] = "no";
+    writeLevel("10Level5/Level4", broken);
+    std::ostringstream again;
+    EXPECT_EQ(levels::RunValidate(root_, 13, again), 1);
+    EXPECT_NE(again.str().find("FAIL 10Level5/Level4\n"), std::string::npos) << again.str();
+    EXPECT_NE(again.str().find("FAIL NewLevel/Level13\n"), std::string::npos) << again.str();
+    EXPECT_NE(again.str().find("22 ok, 2 failed"), std::string::npos) << again.str();
+}
+
+TEST_F(ValidatorTest, PenCatalogueFaults) {
+    json pens = penCatalogue(7);
+    pens["pens"][2]["sprPen"] = "art/pens/gone.svg";
+    pens["pens"][5]["color"]["colors"][1][1] = "orange";
+    pens["pens"][6]["color"]["colors"] = json::parse(R"([[0, "#FF6B5A"], [0.6, "#FFC83D"]])");
+    write("pens/pens.json", pens.dump());
+
+    int count = 0;
+    std::string errors = joined(levels::Validator(root_).checkPens(&count));
+    EXPECT_EQ(count, 7);
+    EXPECT_NE(errors.find("pens.json: pens: the shop needs at least 8 pens, found 7"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("pens[2].sprPen: no file 'art/pens/gone.svg'"), std::string::npos);
+    EXPECT_NE(errors.find("pens[5].color.colors[1]: expected [position, value]"),
+              std::string::npos);
+    EXPECT_NE(errors.find("pens[6].color.colors: keys must start at 0 and end at 1"),
+              std::string::npos);
+}
+
+}  // namespace
