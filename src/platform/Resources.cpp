@@ -123,12 +123,12 @@ std::filesystem::path Resources::resolve(std::string_view relative) const {
     if (rel.empty() || rel.is_absolute() || rel.has_root_name())
         throw ContentError(std::string(relative), "",
                            "content paths are relative to the content folder");
-    std::filesystem::path norm = rel.lexically_normal();
-    for (const auto& part : norm)
+    // Any ".." is refused, also one that would come back down: content never needs it.
+    for (const auto& part : rel)
         if (part == "..")
             throw ContentError(std::string(relative), "",
-                               "content paths may not leave the content folder");
-    return root_ / norm;
+                               "content paths may not use '..' to leave the content folder");
+    return root_ / rel.lexically_normal();
 }
 
 bool Resources::exists(std::string_view relative) const {
@@ -393,7 +393,8 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
                 (*ComponentRegistry::instance().find(spec.type))(*b.go, reader);
             }
     } catch (...) {
-        pendingAwake_.clear();
+        // Tearing the copy down also drops its components from the pending Awakes; the
+        // rest of an enclosing batch (a scene build) keeps its own.
         if (root) destroyNow(root);
         --batchDepth_;
         throw;
@@ -403,9 +404,18 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, Vec3 worldPosition, GameObject* parent) {
-    GameObject* go = Instantiate(prefab, parent);
+    // Placed inside the batch, so Awake already sees the copy where it stands.
+    beginBatch();
+    GameObject* go = nullptr;
+    try {
+        go = Instantiate(prefab, parent);
+    } catch (...) {
+        endBatch();
+        throw;
+    }
     go->setLocalRotation(0);
     go->setPosition(worldPosition);
+    endBatch();
     return go;
 }
 

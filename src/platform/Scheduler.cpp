@@ -39,10 +39,20 @@ void Scheduler::start(Component* owner, Co co, const Time& now) {
         return;
     }
     routines_.push_back({owner, owner, h, now.frameCount, now.time, now.realtimeSinceStartup});
-    // Runs synchronously up to its first wait.
-    if (!resume(routines_.back(), now)) {
-        routines_.back().handle.destroy();
-        routines_.pop_back();
+    // Runs synchronously up to its first wait. It may start sequences itself, which grows the
+    // list under it: resume a copy, then find the entry again by its handle.
+    Routine first = routines_.back();
+    bool alive = resume(first, now);
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [&](const Routine& r) { return r.handle == h; });
+    if (alive) {
+        it->frame = first.frame;
+        it->startGame = first.startGame;
+        it->startReal = first.startReal;
+    } else {
+        // Entries past the one run() is resuming may move: it only walks the earlier ones.
+        h.destroy();
+        routines_.erase(it);
     }
 }
 
