@@ -1,11 +1,15 @@
 // quillora-levels: checks the level content and proves every level winnable.
 //
 //   quillora-levels validate [--content DIR] [--max-level N]
+//   quillora-levels preview OUT.png [--level PATH] [--content DIR]
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 
 #include "LevelValidator.h"
+#ifdef QUILLORA_LEVELS_PREVIEW
+#include "LevelPreview.h"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App app{"Checks Quillora's level templates, waypoint and stroke templates and pens"};
@@ -17,8 +21,25 @@ int main(int argc, char** argv) {
     validate->add_option("--content", content, "Content folder")->check(CLI::ExistingDirectory);
     validate->add_option("--max-level", maxLevel, "Last level number (GameManager.maxLevel)")
         ->check(CLI::Range(1, 10000));
+#ifdef QUILLORA_LEVELS_PREVIEW
+    std::filesystem::path png;
+    std::string levelPath = "10Level5/Level1";
+    auto* preview = app.add_subcommand(
+        "preview", "Draw a level with its waypoints shown and the proof's stroke into a PNG");
+    preview->add_option("OUT.png", png, "Picture to write")->required();
+    preview->add_option("--level", levelPath, "Template path, e.g. NewLevel/Level12");
+    preview->add_option("--content", content, "Content folder")->check(CLI::ExistingDirectory);
+#endif
     CLI11_PARSE(app, argc, argv);
     try {
+#ifdef QUILLORA_LEVELS_PREVIEW
+        if (preview->parsed()) {
+            std::string error;
+            int status = levels::RunPreview(content, levelPath, png, error);
+            if (status != 0) std::cerr << "quillora-levels: " << error << "\n";
+            return status;
+        }
+#endif
         return levels::RunValidate(content, maxLevel, std::cout);
     } catch (const std::exception& e) {
         std::cerr << "quillora-levels: " << e.what() << "\n";
