@@ -21,6 +21,7 @@ constexpr float kCanvasHeight = Camera::kCanvasHeight;
 constexpr float kShineSlant = 0.35f;
 constexpr float kShineOpacity = 0.35f;
 const std::string kToastFont = "fonts/Quicksand-Bold.ttf";
+const std::string kToastPicture = "art/ui/toast_bg.svg";
 
 Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -392,12 +393,30 @@ void SdlRenderer::drawToast(const ToastOverlay& toast, double now) {
     Vec2 centre{vx_ + vw_ / 2, vy_ + vh_ * 0.76f};
     float h = std::max(110 * unit, r->h + 2 * padY);
     float w = std::max(h, r->w + 2 * padX);
-    // The pill's shadow, then the pill: a stroke as wide as the pill is tall has its ends.
-    float half = (w - h) / 2;
-    drawPill(centre + Vec2{-half, 12 * unit}, centre + Vec2{half, 12 * unit}, h,
-             Color::rgb(kInk, 0.13f * view->opacity));
-    drawPill(centre - Vec2{half, 0}, centre + Vec2{half, 0}, h,
-             Color::rgb(kInk, 0.85f * view->opacity));
+    // The artist's pill, cut in three so its round ends keep their shape at any width;
+    // drawn by hand when the picture is missing.
+    SdlPictures::Picture pill;
+    Vec2 native = pictures_.nativeSize(kToastPicture);
+    float pillW = native.y > 0 ? native.x * h / native.y : 0;
+    if (pillW > h && pictures_.get(kToastPicture, pillW, h, false, pill) && !pill.fallback) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(pill.texture, nullptr, nullptr, &tw, &th);
+        int cap = th / 2;
+        SDL_Rect src[3] = {{0, 0, cap, th}, {cap, 0, tw - 2 * cap, th}, {tw - cap, 0, cap, th}};
+        // Whole pixels, so the three pieces meet without a seam.
+        int L = static_cast<int>(std::lround(centre.x - w / 2));
+        int T = static_cast<int>(std::lround(centre.y - h / 2));
+        int H = static_cast<int>(std::lround(h)), W = static_cast<int>(std::lround(w));
+        int C = H / 2;
+        SDL_Rect dst[3] = {{L, T, C, H}, {L + C, T, W - 2 * C, H}, {L + W - C, T, C, H}};
+        SDL_SetTextureColorMod(pill.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(pill.texture, byte(view->opacity));
+        for (int i = 0; i < 3; ++i) SDL_RenderCopy(renderer_, pill.texture, &src[i], &dst[i]);
+    } else {
+        float half = (w - h) / 2;
+        drawPill(centre - Vec2{half, 0}, centre + Vec2{half, 0}, h,
+                 Color::rgb(kInk, 0.85f * view->opacity));
+    }
     SDL_SetTextureColorMod(r->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(r->texture, byte(view->opacity));
     SDL_FRect dst{std::round(centre.x - r->w / 2.0f), std::round(centre.y - r->h / 2.0f),

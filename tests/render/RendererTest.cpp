@@ -1,0 +1,156 @@
+// What the renderer draws where: fallbacks for bad pictures, drawable textures re-uploaded,
+// draw order, stroke gradients, clipping of scroll lists.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "RenderHarness.h"
+#include "platform/Log.h"
+#include "platform/render/DrawableTexture.h"
+#include "platform/render/Renderers.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/UI.h"
+
+using platform::Color;
+using platform::GameObject;
+using platform::render::DrawableTexture;
+using platform::render::Rgba8;
+
+namespace {
+
+bool near(SDL_Color c, Rgba8 want, int tol = 12) {
+    return std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol &&
+           std::abs(c.b - want.b) <= tol;
+}
+std::string str(SDL_Color c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+const Rgba8 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+const Rgba8 kPaper{0xFF, 0xF6, 0xE6, 255};
+
+// A world sprite of one colour, `size` world units, at `pos`; the screen is 540 x 960 so one
+// world unit is 96 pixels and the origin is at (270, 480).
+platform::SpriteRenderer* block(platform::World& w, std::shared_ptr<DrawableTexture>& keep,
+                                Rgba8 colour, platform::Vec2 pos, int order) {
+    keep = DrawableTexture::Create(4, 4, colour);
+    GameObject* go = w.CreateGameObject("Block");
+    go->setLocalPosition({pos.x, pos.y, 0});
+    auto* sr = go->AddComponent<platform::SpriteRenderer>();
+    sr->sprite = keep->spriteName();
+    sr->size = {1, 1};
+    sr->sortingOrder = order;
+    return sr;
+}
+
+class RendererTest : public testing::Test {
+  protected:
+    render_test::Harness h;
+    platform::World& w = *h.world;
+};
+
+TEST_F(RendererTest, SortingOrderDecidesThenHierarchyOrder) {
+    std::shared_ptr<DrawableTexture> a, b, c;
+    block(w, a, kRed, {0, 0}, 5);
+    block(w, b, kBlue, {0, 0}, 1);  // later in the hierarchy but lower order: below red
+    block(w, c, kGreen, {2, 0}, 0);
+    block(w, b, kBlue, {2, 0}, 0);  // same order, later: on top of green
+    h.frame();
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
+    EXPECT_TRUE(near(h.pixel(270 + 192, 480), kBlue)) << str(h.pixel(462, 480));
+}
+
+TEST_F(RendererTest, InactiveObjectsAndDisabledComponentsAreNotDrawn) {
+    std::shared_ptr<DrawableTexture> a, b;
+    block(w, a, kRed, {-1, 0}, 0)->gameObject()->SetActive(false);
+    block(w, b, kBlue, {1, 0}, 0)->setEnabled(false);
+    h.frame();
+    EXPECT_TRUE(near(h.pixel(270 - 96, 480), kPaper, 20)) << str(h.pixel(174, 480));
+    EXPECT_TRUE(near(h.pixel(270 + 96, 480), kPaper, 20)) << str(h.pixel(366, 480));
+}
+
+TEST_F(RendererTest, DrawableTexturePixelsAreUploadedAgainAfterApply) {
+    std::shared_ptr<DrawableTexture> t;
+    block(w, t, kRed, {0, 0}, 0);
+    h.frame();
+    ASSERT_TRUE(near(h.pixel(270, 480), kRed));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, kBlue);
+    EXPECT_EQ(t->GetPixel(1, 1), kBlue);
+    h.frame();
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << "not published before Apply";
+    t->Apply();
+    h.frame();
+    EXPECT_TRUE(near(h.pixel(270, 480), kBlue)) << str(h.pixel(270, 480));
+}
+
+TEST_F(RendererTest, StrokeRunsItsGradientFromFirstPointToLast) {
+    auto* lr = w.CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
+    lr->positions = {{-2, 0}, {0, 0.001f}, {2, 0}};
+    lr->colorGradient.colorKeys = {{0.f, Color{1, 0, 0, 1}}, {1.f, Color{0, 0, 1, 1}}};
+    lr->width = 0.3f;
+    h.frame();
+    EXPECT_TRUE(near(h.pixel(270 - 190, 480), kRed, 20)) << str(h.pixel(80, 480));
+    EXPECT_TRUE(near(h.pixel(270 + 190, 480), kBlue, 20)) << str(h.pixel(460, 480));
+    // Round caps reach past the end points by half the width.
+    EXPECT_FALSE(near(h.pixel(270 + 192 + 10, 480), kPaper, 20));
+    EXPECT_TRUE(near(h.pixel(270 + 192 + 20, 480), kPaper, 20));
+}
+
+TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
+    std::shared_ptr<DrawableTexture> t;
+    block(w, t, kRed, {0, 0}, 1000);
+    GameObject* canvas = w.CreateGameObject("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
+    GameObject* listGo = w.CreateGameObject("List", canvas);
+    auto* list = listGo->AddComponent<platform::ScrollList>();
+    list->viewportSize = {400, 400};
+    list->rowHeight = 100;
+    list->rowFactory = [this](GameObject* parent) {
+        GameObject* row = w.CreateGameObject("Row", parent);
+        auto* img = row->AddComponent<platform::Image>();
+        img->size = {300, 90};
+        img->color = Color{0, 0, 1, 1};
+        return row;
+    };
+    list->SetRowCount(10);
+    h.frame();
+    // 400 canvas pixels are 200 screen pixels: the list spans y 380..580.
+    EXPECT_TRUE(near(h.pixel(270, 455), kBlue)) << "the canvas is drawn after the world";
+    EXPECT_TRUE(near(h.pixel(270, 385), kBlue)) << str(h.pixel(270, 385));
+    // The fifth row (partly below the box) must be cut at the box's edge.
+    EXPECT_TRUE(near(h.pixel(270, 590), kPaper, 20)) << str(h.pixel(270, 590));
+}
+
+TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
+    auto dir = std::filesystem::temp_directory_path() / "quillora-render-bad-pictures";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "corrupt.png") << "not a png at all";
+    std::ofstream(dir / "corrupt.svg") << "<html>nope</html>";
+    render_test::Harness h(540, 960, dir);
+    platform::LogCapture log;
+    const char* names[] = {"missing.png", "corrupt.png", "corrupt.svg"};
+    float x = -1.5f;
+    for (const char* n : names) {
+        GameObject* go = h.world->CreateGameObject(n);
+        go->setLocalPosition({x, 0, 0});
+        auto* sr = go->AddComponent<platform::SpriteRenderer>();
+        sr->sprite = n;
+        sr->size = {1, 1};
+        x += 1.5f;
+    }
+    h.frames(3);
+    for (int i = 0; i < 3; ++i) {
+        int count = 0;
+        for (const auto& line : log.lines()) count += line.find(names[i]) != std::string::npos;
+        EXPECT_EQ(count, 1) << names[i] << " is named once, not every frame";
+        // The checker is magenta and white: the green channel is 0 or 255, red is 255.
+        SDL_Color c = h.pixel(270 + static_cast<int>((-1.5f + 1.5f * i) * 96) - 30, 480 - 30);
+        EXPECT_EQ(c.r, 255) << names[i] << " " << str(c);
+        EXPECT_EQ(c.b, 255) << names[i] << " " << str(c);
+        EXPECT_TRUE(c.g == 0 || c.g == 255) << names[i] << " " << str(c);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
