@@ -1,0 +1,120 @@
+#pragma once
+// A small world for the ads and services tests: manual clock, in-memory settings, a temporary
+// data folder, and an analytics service that records what reaches it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "app/UserDataManager.h"
+#include "platform/Analytics.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/Resources.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "services/TrackerController.h"
+
+struct RecordedEvent {
+    std::string name;
+    std::vector<platform::AnalyticsParameter> parameters;
+
+    // Text parameters as "name=value", in order; numbers as "name=#".
+    std::vector<std::string> pairs() const {
+        std::vector<std::string> out;
+        for (const auto& p : parameters)
+            if (const auto* text = std::get_if<std::string>(&p.value))
+                out.push_back(p.name + "=" + *text);
+            else
+                out.push_back(p.name + "=#");
+        return out;
+    }
+};
+
+class RecordingAnalytics final : public platform::Analytics {
+  public:
+    std::vector<RecordedEvent> events;
+    std::vector<std::pair<std::string, std::string>> properties;
+
+    void logEvent(const std::string& name,
+                  const std::vector<platform::AnalyticsParameter>& parameters) override {
+        events.push_back({name, parameters});
+    }
+    void setUserProperty(const std::string& name, const std::string& value) override {
+        properties.emplace_back(name, value);
+    }
+    void setUserId(const std::string&) override {}
+    void checkAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
+        done(platform::DependencyStatus::Available);
+    }
+
+    std::vector<const RecordedEvent*> named(const std::string& name) const {
+        std::vector<const RecordedEvent*> out;
+        for (const auto& e : events)
+            if (e.name == name) out.push_back(&e);
+        return out;
+    }
+};
+
+inline std::filesystem::path MakeTempFolder() {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quillora-svc-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class ServiceTestWorld : public ::testing::Test {
+  protected:
+    std::filesystem::path dir = MakeTempFolder();
+    platform::ManualClock clock;
+    platform::BasicDevice device;
+    platform::MemorySettings settings;
+    platform::Resources resources{dir};
+    platform::NullAudio audio;
+    std::unique_ptr<platform::World> world;
+    RecordingAnalytics analytics;
+
+    ServiceTestWorld() {
+        device.dataPath = dir;
+        ResetStatics();
+        UserDataManager::Reset();
+        world = std::make_unique<platform::World>(
+            platform::WorldServices{&clock, &device, &settings, &resources, &audio, nullptr});
+        TrackerController::analytics = &analytics;
+    }
+    ~ServiceTestWorld() override {
+        world.reset();
+        UserDataManager::Reset();
+        ResetStatics();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static void ResetStatics() {
+        AdsManager::sdk = nullptr;
+        AdsManager::actionFullAds = nullptr;
+        AdsManager::actionRewarded = nullptr;
+        AdsManager::forceAdsPosition.clear();
+        AdsManager::rewardAdsPosition.clear();
+        TrackerController::analytics = nullptr;
+    }
+
+    template <class T>
+    T* Make(const std::string& name) {
+        return world->CreateGameObject(name)->AddComponent<T>();
+    }
+
+    // Runs frames of `frame` seconds until `seconds` of clock time have passed.
+    void Step(double seconds, double frame = 0.02) {
+        for (double t = 0; t < seconds - 1e-9; t += frame) {
+            clock.advance(frame);
+            world->Tick();
+        }
+    }
+};
