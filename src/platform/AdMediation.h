@@ -3,8 +3,7 @@
 //
 // Every event is delivered on the main thread, from inside the frame loop; handlers may touch
 // game objects directly. Handlers are plain callbacks subscribed to the events below; an
-// implementation fires them in subscription order and must not fire an event from inside a
-// request call (the game assumes a show request returns before its displayed event arrives).
+// implementation fires them in subscription order.
 #include <cstddef>
 #include <functional>
 #include <string>
