@@ -350,7 +350,7 @@ ComponentRegistry& ComponentRegistry::instance() {
     return reg;
 }
 
-const ComponentRegistry::Factory* ComponentRegistry::find(const std::string& type) const {
+const ComponentRegistry::Entry* ComponentRegistry::find(const std::string& type) const {
     auto it = factories_.find(type);
     return it == factories_.end() ? nullptr : &it->second;
 }
@@ -387,11 +387,14 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
         // Inactive flags first, so Awake only reaches what is active once the batch closes.
         for (auto& b : built)
             if (!b.node->active) b.go->activeSelf_ = false;
+        std::vector<std::pair<Component*, const ComponentSpec*>> made;
         for (auto& b : built)
-            for (const auto& spec : b.node->components) {
-                FieldReader reader(spec, prefab.file, root, resources());
-                (*ComponentRegistry::instance().find(spec.type))(*b.go, reader);
-            }
+            for (const auto& spec : b.node->components)
+                made.emplace_back(ComponentRegistry::instance().find(spec.type)->create(*b.go), &spec);
+        for (auto& [component, spec] : made) {
+            FieldReader reader(*spec, prefab.file, root, resources());
+            ComponentRegistry::instance().find(spec->type)->configure(*component, reader);
+        }
     } catch (...) {
         // Tearing the copy down also drops its components from the pending Awakes; the
         // rest of an enclosing batch (a scene build) keeps its own.

@@ -110,23 +110,28 @@ class FieldReader {
 
 // Type name -> how to add and configure that component.
 class ComponentRegistry {
-  public:
-    using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
+public:
+    // Creating and configuring are apart: a template makes every component of the copy first,
+    // so a field may name a component anywhere in it.
+    struct Entry {
+        std::function<Component*(GameObject&)> create;
+        std::function<void(Component&, const FieldReader&)> configure;
+    };
     static ComponentRegistry& instance();
 
     template <class T>
     void add(const std::string& type, std::function<void(T&, const FieldReader&)> configure) {
-        factories_[type] = [configure](GameObject& go, const FieldReader& r) -> Component* {
-            T* c = go.template AddComponent<T>();
-            if (configure) configure(*c, r);
-            return c;
-        };
+        factories_[type] = Entry{
+            [](GameObject& go) -> Component* { return go.template AddComponent<T>(); },
+            [configure](Component& c, const FieldReader& r) {
+                if (configure) configure(static_cast<T&>(c), r);
+            }};
     }
-    const Factory* find(const std::string& type) const;
+    const Entry* find(const std::string& type) const;
     bool has(const std::string& type) const { return find(type) != nullptr; }
 
-  private:
-    std::map<std::string, Factory> factories_;
+private:
+    std::map<std::string, Entry> factories_;
 };
 
 class Resources {

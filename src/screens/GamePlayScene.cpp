@@ -122,9 +122,7 @@ void BuildGamePlayScene(platform::World& w) {
     const Vec2 spots[] = {{-420, 520}, {-300, 260}, {380, 460}, {440, 120},  {-470, -120},
                           {320, -300}, {-200, 600}, {150, 560}, {-380, 330}, {470, -60}};
     for (int i = 0; i < 10; ++i) {
-        std::string bit = bits[i % 6];
-        if (!res.exists(bit)) bit = "art/ui/confetti_1.svg";
-        image(fx, "bit" + std::to_string(i), bit, spots[i], {36, 36});
+        image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
     }
     text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
     pulse(fx, "Confetti", 1.2f, 1.04f);
