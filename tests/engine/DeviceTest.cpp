@@ -1,0 +1,46 @@
+// BasicDevice: random ranges stay within their bounds, reach both ends, and repeat with a seed.
+#include <set>
+
+#include "EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+TEST(BasicDeviceRandom, RangesStayWithinBoundsAndRepeatWithTheSeed) {
+    BasicDevice device;
+    struct IntCase {
+        int min, maxExclusive;
+        std::set<int> reachable;
+    };
+    const IntCase ints[] = {
+        {0, 3, {0, 1, 2}}, {-2, 1, {-2, -1, 0}}, {5, 6, {5}}, {4, 4, {4}}, {9, 2, {9}}};
+    for (const auto& c : ints) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.maxExclusive);
+        std::set<int> seen;
+        for (int i = 0; i < 500; ++i) seen.insert(device.randomRange(c.min, c.maxExclusive));
+        EXPECT_EQ(seen, c.reachable);
+    }
+    for (auto [lo, hi] : {std::pair{0.0f, 1.0f}, std::pair{-3.0f, -2.5f}, std::pair{2.0f, 2.0f},
+                          std::pair{1.0f, -1.0f}}) {
+        SCOPED_TRACE(testing::Message() << lo << ".." << hi);
+        float a = std::min(lo, hi), b = std::max(lo, hi);
+        float least = b, most = a;
+        for (int i = 0; i < 2000; ++i) {
+            float v = device.randomRange(lo, hi);
+            ASSERT_GE(v, a);
+            ASSERT_LE(v, b);
+            least = std::min(least, v);
+            most = std::max(most, v);
+        }
+        EXPECT_LE(least - a, (b - a) * 0.01f);
+        EXPECT_GE(most - a, (b - a) * 0.99f);
+    }
+
+    BasicDevice x, y;
+    x.rng.seed(77);
+    y.rng.seed(77);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(x.randomRange(0, 1000), y.randomRange(0, 1000));
+}
+
+}  // namespace
+}  // namespace enginetest
