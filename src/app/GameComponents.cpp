@@ -19,10 +19,9 @@ void RegisterComponents() {
         f.get("iconSuccess", c.iconSuccess, true);
         f.get("levelAnimation", c.levelAnimation, true);
         f.get("anim", c.anim);
+        // The Animator's states are read after this component (the validator checks them).
         if (c.levelAnimation) {
             if (!c.anim) f.fail("anim", "an animation level needs an Animator");
-            if (!c.anim->HasState("Win") || !c.anim->HasState("WinAnimation"))
-                f.fail("anim", "the Animator needs the states \"Win\" and \"WinAnimation\"");
         } else if (!c.first || !c.success) {
             f.fail(c.first ? "success" : "first", "a picture level needs both pictures");
         }

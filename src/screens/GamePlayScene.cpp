@@ -116,14 +116,12 @@ void BuildGamePlayScene(platform::World& w) {
 
     // Win effect and the success icon.
     GameObject* fx = node(canvas, "fxWin");
-    const char* bits[] = {"art/ui/confetti_1.svg", "art/ui/confetti_2.svg",
-                          "art/ui/confetti_3.svg", "art/ui/confetti_4.svg",
-                          "art/ui/confetti_5.svg", "art/ui/confetti_6.svg"};
+    const char* bits[] = {"art/ui/confetti_rect_teal.svg",      "art/ui/confetti_dot_coral.svg",
+                          "art/ui/confetti_star_sunflower.svg", "art/ui/confetti_tri_coral.svg",
+                          "art/ui/confetti_wave_teal.svg",      "art/ui/confetti_dot_sunflower.svg"};
     const Vec2 spots[] = {{-420, 520}, {-300, 260}, {380, 460}, {440, 120},  {-470, -120},
                           {320, -300}, {-200, 600}, {150, 560}, {-380, 330}, {470, -60}};
-    for (int i = 0; i < 10; ++i) {
-        image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
-    }
+    for (int i = 0; i < 10; ++i) image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
     text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
     pulse(fx, "Confetti", 1.2f, 1.04f);
     m->fxWin = fx;
