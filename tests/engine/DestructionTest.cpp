@@ -47,10 +47,13 @@ TEST_F(Destruction, DestroyingAComponentKeepsItsObject) {
     GameObject* go = make("Holder");
     auto* probe = go->AddComponent<Probe>();
     auto* kept = go->AddComponent<Hook>();
+    Ref<Probe> probeRef = probe;
     step();
     world->Destroy(probe);
     EXPECT_EQ(go->GetComponent<Probe>(), probe);  // still there until the end of the frame
+    EXPECT_TRUE(probeRef);
     step();
+    EXPECT_TRUE(probeRef == nullptr);
     EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
     EXPECT_EQ(go->GetComponent<Hook>(), kept);
     EXPECT_EQ(journalCount("Holder.OnDestroy"), 1);

@@ -1,4 +1,6 @@
-// BasicDevice: random ranges stay within their bounds, reach both ends, and repeat with a seed.
+// BasicDevice: random ranges stay within their bounds, reach both ends, and repeat with a seed;
+// the default data folder follows XDG.
+#include <cstdlib>
 #include <set>
 
 #include "EngineFixture.h"
@@ -40,6 +42,27 @@ TEST(BasicDeviceRandom, RangesStayWithinBoundsAndRepeatWithTheSeed) {
     x.rng.seed(77);
     y.rng.seed(77);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(x.randomRange(0, 1000), y.randomRange(0, 1000));
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST(BasicDeviceDataFolder, XdgDataHomeFirstThenHome) {
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    setenv("HOME", "/tmp/home-test", 1);
+    EXPECT_EQ(defaultDataFolder(), std::filesystem::path("/tmp/xdg-test/quillora"));
+    setenv("XDG_DATA_HOME", "", 1);  // set but empty counts as unset
+    EXPECT_EQ(defaultDataFolder(), std::filesystem::path("/tmp/home-test/.local/share/quillora"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(defaultDataFolder(), std::filesystem::path("/tmp/home-test/.local/share/quillora"));
+    if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome) setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace
