@@ -100,7 +100,24 @@ void Bot::poll(InputFrame& out) {
         }
         return;
     }
-    if (lm && !lm->isWin && !lm->listHint.empty()) {
+    if (!lm || lm->listHint.empty()) {
+        // An empty level area (a missing or broken template, the network gate): nothing to
+        // trace, so the bot moves on as a player would through the level list.
+        if (++idleFrames_ > 150) {
+            idleFrames_ = 0;
+            ++played_;
+            if (played_ >= levels_) {
+                finished_ = true;
+                return;
+            }
+            if (gp->popupNotIternet && gp->popupNotIternet->activeInHierarchy())
+                gp->ClickNoInernet();
+            gp->ClickLevel(std::min(gp->currentLevel + 1, GameManager::Instance()->maxLevel));
+        }
+        return;
+    }
+    idleFrames_ = 0;
+    if (!lm->isWin) {
         if (attempts_ >= 3) {
             // Give the level up: count it and move on through the list.
             ++played_;

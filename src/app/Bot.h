@@ -30,6 +30,7 @@ class Bot final : public platform::InputSource {
     int won_ = 0, played_ = 0, attempts_ = 0;
     bool finished_ = false;
     int wait_ = 0;
+    int idleFrames_ = 0;
     const void* tracedLevel_ = nullptr;  // the template whose win is counted
     bool counted_ = false;
     std::deque<platform::InputFrame> script_;
