@@ -120,6 +120,26 @@ TEST(LineMesh, LongSmoothCurveStaysSmoothAndCompact) {
     expectBandShape(stroke(std::vector<Vec2>(pts.begin(), pts.begin() + 120)), 30);
 }
 
+TEST(LineMesh, MergingClosePointsKeepsTheEndsInPlace) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 400; ++i) pts.push_back({i * 0.25f, 10 * std::sin(i * 0.01f)});
+    Stroke s = stroke(pts);
+    LineMesh fine = mesh(s, 12);
+    LineMesh merged;
+    LineStyle style{12, true};
+    style.mergeDistance = 1.0f;
+    buildLineMesh(s.points.data(), s.colors.data(), static_cast<int>(pts.size()), style, merged);
+    EXPECT_LT(merged.vertexCount() * 3, fine.vertexCount());
+    // The round end still reaches half the width past the last point, in the last colour.
+    Vec2 end = pts.back();
+    EXPECT_TRUE(covered(merged, end + Vec2{5.5f, 0}));
+    EXPECT_FALSE(covered(merged, end + Vec2{6.5f, 0}));
+    for (int i = 0; i < merged.vertexCount(); ++i)
+        if (Vec2::distance(vertexAt(merged, i), end) < 1e-3f) {
+            EXPECT_EQ(merged.colors[i], s.colors.back());
+        }
+}
+
 TEST(LineMesh, EndsCarryTheFirstAndLastColours) {
     // Repeated first and last points must not shift the gradient's ends.
     Stroke s = stroke({{0, 0}, {0, 0}, {20, 0}, {40, 0}, {40, 0}});

@@ -81,14 +81,20 @@ void buildLineMesh(const Vec2* points, const Rgba8* colors, int count, const Lin
     if (count <= 0 || !(style.width > 0)) return;
     const float hw = style.width / 2;
 
-    // Merge repeated points; a merged point hands its colour on, except to the first point.
+    // Merge points too close together; the last point moves the last kept one onto it, so
+    // the stroke still ends where it ends, in its end colour.
+    const float merge = std::max(style.mergeDistance, 1e-6f);
     std::vector<Vec2> p;
     std::vector<Rgba8> col;
     p.reserve(static_cast<size_t>(count));
     col.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        if (!p.empty() && Vec2::distance(p.back(), points[i]) < kMergeDistance) {
-            if (p.size() > 1 || i == count - 1) col.back() = colors[i];
+        if (!p.empty() && Vec2::distance(p.back(), points[i]) < merge) {
+            if (i == count - 1) {
+                if (p.size() > 1 && Vec2::distance(p[p.size() - 2], points[i]) >= merge)
+                    p.back() = points[i];
+                if (p.size() > 1) col.back() = colors[i];
+            }
             continue;
         }
         p.push_back(points[i]);

@@ -3,9 +3,10 @@
 // indexed draw call. Pure geometry: no renderer is involved, so it can be tested directly.
 //
 // Points and width are in the same units (the renderer passes output pixels, so the arcs get
-// as many segments as the size on screen needs). Points closer than `kMergeDistance` are
-// merged (a stroke starts with the same point twice); the colours of the first and the last
-// point are kept at the two ends.
+// as many segments as the size on screen needs). Points closer than the style's merge
+// distance to the previous kept point are merged (a stroke starts with the same point twice;
+// the renderer merges points under a pixel apart); the first and the last point always keep
+// their place and colour.
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +37,8 @@ struct LineStyle {
     bool roundCaps = true;
     // Largest gap between a true arc and its chords; 0.25 px keeps edges smooth on screen.
     float tolerance = 0.25f;
+    float mergeDistance = 1e-3f;
 };
-
-constexpr float kMergeDistance = 1e-3f;
 
 // Replaces `out` with the mesh of the polyline. `colors` has one entry per point. A zero or
 // negative width, or no points, gives an empty mesh; a single point (or all points merged)

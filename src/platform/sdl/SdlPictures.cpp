@@ -26,12 +26,9 @@ bool endsWith(const std::string& s, const char* suffix) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
-// Rasters come in steps, so a picture that grows in a tween does not rasterize every frame.
-int sizeStep(float want) {
-    int w = std::max(1, static_cast<int>(std::ceil(want)));
-    int step = w <= 64 ? 8 : w <= 512 ? 32 : 64;
-    return std::min(kMaxRaster, (w + step - 1) / step * step);
-}
+// Beyond this many new sizes a second a picture is animating: it is scaled from the nearest
+// size made instead of being rasterized again every frame.
+constexpr int kNewSizesPerSecond = 6;
 
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
@@ -147,6 +144,7 @@ void SdlPictures::load(const std::string& path, Entry& e) {
             r.surface = rgba;
             r.w = rgba->w, r.h = rgba->h;
             r.texture = textureFrom(renderer_, rgba);
+            r.original = true;
             e.kind = Entry::Kind::Bitmap;
             e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
             e.rasters.push_back(r);
@@ -157,51 +155,75 @@ void SdlPictures::load(const std::string& path, Entry& e) {
     }
 }
 
-SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, float width) {
-    if (e.kind == Entry::Kind::Bitmap) return e.rasters.empty() ? nullptr : &e.rasters[0];
-    if (e.kind == Entry::Kind::Drawable) {
-        auto* tex = render::DrawableTexture::find(path);
-        if (!tex || tex->width() == 0 || tex->height() == 0) return nullptr;
-        if (e.rasters.empty()) e.rasters.emplace_back();
-        Raster& r = e.rasters[0];
-        if (r.w != tex->width() || r.h != tex->height()) {
-            release(r);
-            r.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                          SDL_TEXTUREACCESS_STREAMING, tex->width(), tex->height());
-            if (!r.texture) return nullptr;
-            SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
-            r.w = tex->width(), r.h = tex->height();
-            e.drawableVersion = 0;
-        }
-        if (e.drawableVersion != tex->version()) {
-            SDL_UpdateTexture(r.texture, nullptr, tex->pixels().data(), tex->width() * 4);
-            if (r.silhouette) SDL_DestroyTexture(r.silhouette), r.silhouette = nullptr;
-            e.drawableVersion = tex->version();
-        }
-        e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
-        return &r;
+SdlPictures::Raster* SdlPictures::drawableRaster(const std::string& path, Entry& e) {
+    auto* tex = render::DrawableTexture::find(path);
+    if (!tex || tex->width() == 0 || tex->height() == 0) return nullptr;
+    if (e.rasters.empty()) e.rasters.emplace_back();
+    Raster& r = e.rasters[0];
+    if (r.w != tex->width() || r.h != tex->height()) {
+        release(r);
+        r.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                      SDL_TEXTUREACCESS_STREAMING, tex->width(), tex->height());
+        if (!r.texture) return nullptr;
+        SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
+        r.w = tex->width(), r.h = tex->height();
+        r.original = true;
+        e.drawableVersion = 0;
     }
-    if (e.kind != Entry::Kind::Vector) return nullptr;
+    if (e.drawableVersion != tex->version()) {
+        SDL_UpdateTexture(r.texture, nullptr, tex->pixels().data(), tex->width() * 4);
+        e.drawableVersion = tex->version();
+    }
+    e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
+    return &r;
+}
 
-    int want = sizeStep(width);
-    Raster* best = nullptr;
+SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, int width,
+                                            int height) {
+    if (e.kind == Entry::Kind::Drawable) return drawableRaster(path, e);
+    if (e.kind == Entry::Kind::Missing) return nullptr;
+    width = std::clamp(width, 1, kMaxRaster);
+    height = std::clamp(height, 1, kMaxRaster);
     for (auto& r : e.rasters)
-        if (r.w >= width && r.w <= want * 5 / 4 && (!best || r.w < best->w)) best = &r;
-    if (best) return best;
+        if (r.w == width && r.h == height) return &r;
+    if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
+        Raster* nearest = &e.rasters[0];
+        for (auto& r : e.rasters)
+            if (std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;
+        return nearest;
+    }
 
-    int w = want;
-    int h = std::clamp(static_cast<int>(std::lround(w * e.native.y / e.native.x)), 1, kMaxRaster);
-    SDL_Surface* raw = IMG_LoadSizedSVG_RW(
-        SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())), w, h);
-    if (!raw) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) return nullptr;
+    SDL_Surface* source = nullptr;
+    bool ownSource = false;
+    if (e.kind == Entry::Kind::Vector) {
+        // SDL_image keeps the picture's aspect; a box of another shape is stretched below.
+        SDL_Surface* raw = IMG_LoadSizedSVG_RW(
+            SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())), width, height);
+        if (!raw) return nullptr;
+        source = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        ownSource = true;
+    } else {
+        for (auto& r : e.rasters)
+            if (r.original) source = r.surface;
+    }
+    if (!source) return nullptr;
+    SDL_Surface* exact = source;
+    if (source->w != width || source->h != height) {
+        exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (exact && SDL_SoftStretchLinear(source, nullptr, exact, nullptr) != 0) {
+            SDL_FreeSurface(exact);
+            exact = nullptr;
+        }
+        if (ownSource) SDL_FreeSurface(source);
+        if (!exact) return nullptr;
+    }
     Raster r;
-    r.surface = rgba;
-    r.w = rgba->w, r.h = rgba->h;
-    r.texture = textureFrom(renderer_, rgba);
+    r.surface = exact;
+    r.w = width, r.h = height;
+    r.texture = textureFrom(renderer_, exact);
+    ++e.madeRecently;
     e.rasters.push_back(r);
     return &e.rasters.back();
 }
@@ -224,7 +246,7 @@ SDL_Texture* SdlPictures::silhouetteOf(Raster& r) {
     return r.silhouette;
 }
 
-bool SdlPictures::get(const std::string& path, float width, float /*height*/, bool wantSilhouette,
+bool SdlPictures::get(const std::string& path, int width, int height, bool wantSilhouette,
                       Picture& out) {
     if (path.empty()) return false;
     Entry& e = entry(path);
@@ -232,21 +254,18 @@ bool SdlPictures::get(const std::string& path, float width, float /*height*/, bo
     if (e.kind == Entry::Kind::Missing) {
         out.texture = checker_;
         out.nativeSize = e.native;
+        out.w = out.h = 16;
         out.fallback = true;
         return checker_ != nullptr;
     }
-    Raster* r = rasterFor(path, e, width);
+    Raster* r = rasterFor(path, e, width, height);
     if (!r || !r->texture) return false;
     r->lastUsed = frame_;
     out.texture = r->texture;
     out.nativeSize = e.native;
-    if (wantSilhouette) {
-        if (e.kind == Entry::Kind::Drawable && !r->surface) {
-            out.silhouette = nullptr;  // no CPU copy kept: the band falls back to the box
-        } else {
-            out.silhouette = silhouetteOf(*r);
-        }
-    }
+    out.w = r->w, out.h = r->h;
+    // A drawable texture keeps no pixel copy here: its shine falls back to the box.
+    if (wantSilhouette && r->surface) out.silhouette = silhouetteOf(*r);
     return true;
 }
 
@@ -263,10 +282,12 @@ Vec2 SdlPictures::nativeSize(const std::string& path) {
 
 void SdlPictures::endFrame() {
     ++frame_;
+    const bool newSecond = frame_ % 50 == 0;
     for (auto& [path, e] : entries_) {
-        if (e.kind != Entry::Kind::Vector || e.rasters.size() < 2) continue;
+        if (newSecond) e.madeRecently = 0;
+        if (e.kind == Entry::Kind::Drawable) continue;
         for (auto& r : e.rasters)
-            if (r.lastUsed + kKeepFrames < frame_) release(r);
+            if (!r.original && r.lastUsed + kKeepFrames < frame_) release(r);
         e.rasters.erase(std::remove_if(e.rasters.begin(), e.rasters.end(),
                                        [](const Raster& r) { return r.texture == nullptr; }),
                         e.rasters.end());

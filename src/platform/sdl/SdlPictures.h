@@ -31,11 +31,14 @@ class SdlPictures {
         SDL_Texture* texture = nullptr;
         SDL_Texture* silhouette = nullptr;  // white with the picture's alpha (only when asked)
         Vec2 nativeSize;                    // the picture's own size in canvas pixels
+        int w = 0, h = 0;                   // the texture's size
         bool fallback = false;
     };
-    // A texture for drawing `path` about `width` x `height` output pixels. False when there
-    // is nothing to draw (an empty path, or a drawable texture that is gone).
-    bool get(const std::string& path, float width, float height, bool wantSilhouette, Picture& out);
+    // A texture for drawing `path` at `width` x `height` output pixels: made at exactly that
+    // size, so drawing it is a plain copy (the software renderer scales slowly). A picture
+    // whose size changes every frame (a tween) gets the nearest size made so far instead.
+    // False when there is nothing to draw (an empty path, or a drawable texture that is gone).
+    bool get(const std::string& path, int width, int height, bool wantSilhouette, Picture& out);
     // The picture's own size in canvas pixels (the fallback's when unreadable).
     Vec2 nativeSize(const std::string& path);
 
@@ -47,9 +50,10 @@ class SdlPictures {
     struct Raster {
         SDL_Texture* texture = nullptr;
         SDL_Texture* silhouette = nullptr;
-        SDL_Surface* surface = nullptr;  // RGBA32 copy for the silhouette
+        SDL_Surface* surface = nullptr;  // RGBA32 pixels: new sizes and the silhouette
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
+        bool original = false;  // a bitmap's own pixels, never dropped
     };
     struct Entry {
         enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
@@ -57,10 +61,12 @@ class SdlPictures {
         Vec2 native{64, 64};
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
+        int madeRecently = 0;  // sizes made in the last second
     };
     Entry& entry(const std::string& path);
     void load(const std::string& path, Entry& e);
-    Raster* rasterFor(const std::string& path, Entry& e, float width);
+    Raster* rasterFor(const std::string& path, Entry& e, int width, int height);
+    Raster* drawableRaster(const std::string& path, Entry& e);
     SDL_Texture* silhouetteOf(Raster& r);
     void release(Raster& r);
 

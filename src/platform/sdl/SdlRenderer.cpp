@@ -102,10 +102,21 @@ void SdlRenderer::drawBackground() {
             SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
         }
     }
+    SDL_Rect dst{static_cast<int>(std::lround(vx_)), static_cast<int>(std::lround(vy_)), w, h};
+    // Only the letterbox bars are cleared: the paper covers the rest (a full clear costs as
+    // much as the paper copy in the software renderer).
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Color bar = sdlColour(Color::rgb(kLetterbox));
     SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dst{static_cast<int>(std::lround(vx_)), static_cast<int>(std::lround(vy_)), w, h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Rect bars[4] = {{0, 0, ow, dst.y},
+                              {0, dst.y + h, ow, oh - dst.y - h},
+                              {0, dst.y, dst.x, h},
+                              {dst.x + w, dst.y, ow - dst.x - w, h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (paper_) {
         SDL_RenderCopy(renderer_, paper_, nullptr, &dst);
     } else {
@@ -241,15 +252,34 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
         float s = std::min(p.size.x / native.x, p.size.y / native.y);
         drawn.size = native * s;
     }
-    if (!pictures_.get(sprite, drawn.size.x, drawn.size.y, shine, pic)) return;
+    const int w = std::max(1, static_cast<int>(std::lround(drawn.size.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
+    if (!pictures_.get(sprite, w, h, shine, pic)) return;
     SDL_Color c = pic.fallback ? SDL_Color{255, 255, 255, 255} : sdlColour(tint);
     SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(pic.texture, c.a);
-    SDL_FRect dst{drawn.centre.x - drawn.size.x / 2, drawn.centre.y - drawn.size.y / 2,
-                  drawn.size.x, drawn.size.y};
-    SDL_RenderCopyExF(renderer_, pic.texture, nullptr, &dst, drawn.angle, nullptr,
-                      flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    if (pic.w == w && pic.h == h && std::abs(drawn.angle) < 0.01f && !flip) {
+        // Whole pixels at the texture's own size: a plain copy.
+        SDL_Rect dst{static_cast<int>(std::lround(drawn.centre.x - w / 2.0f)),
+                     static_cast<int>(std::lround(drawn.centre.y - h / 2.0f)), w, h};
+        SDL_RenderCopy(renderer_, pic.texture, nullptr, &dst);
+    } else {
+        SDL_FRect dst{drawn.centre.x - drawn.size.x / 2, drawn.centre.y - drawn.size.y / 2,
+                      drawn.size.x, drawn.size.y};
+        copy(pic.texture, dst, drawn.angle, nullptr, flip);
+    }
     if (shine && !pic.fallback) drawShine(drawn, pic.silhouette, flip, material, tint.a);
+}
+
+void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
+                       const SDL_FPoint* pivot, bool flip) {
+    // The plain copy skips the software renderer's rotation path, which makes a temporary
+    // surface for every call.
+    if (std::abs(angle) < 0.01f && !flip)
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, pivot,
+                          flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void SdlRenderer::drawQuad(const Placement& p, Color tint) {
@@ -329,12 +359,14 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     auto align = static_cast<SdlText::Align>(static_cast<int>(txt.alignment));
     const SdlText::Rendered* r = nullptr;
     int boxW = static_cast<int>(p.size.x);
-    if (txt.text.find('\n') == std::string::npos) r = text_.get(txt.font, px, txt.text, 0, align);
-    if ((!r || r->w > boxW) && boxW >= px) r = text_.get(txt.font, px, txt.text, boxW, align);
-    if (!r) return;
     Color tint = shaded(txt.color, look.shade, look.opacity);
     SDL_Color c = sdlColour(tint);
-    SDL_SetTextureColorMod(r->texture, c.r, c.g, c.b);
+    const SDL_Color rgb{c.r, c.g, c.b, 255};
+    if (txt.text.find('\n') == std::string::npos)
+        r = text_.get(txt.font, px, txt.text, 0, align, rgb);
+    if ((!r || r->w > boxW) && boxW >= px) r = text_.get(txt.font, px, txt.text, boxW, align, rgb);
+    if (!r) return;
+    SDL_SetTextureColorMod(r->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(r->texture, c.a);
     float x = txt.alignment == Text::Align::Left    ? p.centre.x - p.size.x / 2
               : txt.alignment == Text::Align::Right ? p.centre.x + p.size.x / 2 - r->w
@@ -342,7 +374,7 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     SDL_FRect dst{std::round(x), std::round(p.centre.y - r->h / 2.0f), static_cast<float>(r->w),
                   static_cast<float>(r->h)};
     SDL_FPoint pivot{p.centre.x - dst.x, p.centre.y - dst.y};
-    SDL_RenderCopyExF(renderer_, r->texture, nullptr, &dst, p.angle, &pivot, SDL_FLIP_NONE);
+    copy(r->texture, dst, p.angle, &pivot, false);
     ++stats_.texts;
 }
 
@@ -356,13 +388,20 @@ void SdlRenderer::drawLine(const LineRenderer& lr) {
         float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
         lineColours_[static_cast<size_t>(i)] = render::toRgba8(lr.colorGradient.Evaluate(t));
     }
-    render::buildLineMesh(linePoints_.data(), lineColours_.data(), n,
-                          {lr.width * ppu_, lr.roundCaps}, mesh_);
+    // Points under a pixel apart add nothing visible but cost triangles to fill.
+    render::LineStyle style{lr.width * ppu_, lr.roundCaps};
+    style.mergeDistance = 1.5f;
+    render::buildLineMesh(linePoints_.data(), lineColours_.data(), n, style, mesh_);
     if (mesh_.indices.empty()) return;
+    // An opaque stroke needs no blending (the software renderer fills it much faster).
+    bool opaque = std::all_of(lineColours_.begin(), lineColours_.end(),
+                              [](const render::Rgba8& c) { return c.a == 255; });
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
                           sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
                           mesh_.indices.data(), static_cast<int>(mesh_.indices.size()), 4);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++stats_.lines;
     stats_.lineVertices += mesh_.vertexCount();
 }
@@ -398,7 +437,10 @@ void SdlRenderer::drawToast(const ToastOverlay& toast, double now) {
     SdlPictures::Picture pill;
     Vec2 native = pictures_.nativeSize(kToastPicture);
     float pillW = native.y > 0 ? native.x * h / native.y : 0;
-    if (pillW > h && pictures_.get(kToastPicture, pillW, h, false, pill) && !pill.fallback) {
+    if (pillW > h &&
+        pictures_.get(kToastPicture, static_cast<int>(std::lround(pillW)),
+                      static_cast<int>(std::lround(h)), false, pill) &&
+        !pill.fallback) {
         int tw = 0, th = 0;
         SDL_QueryTexture(pill.texture, nullptr, nullptr, &tw, &th);
         int cap = th / 2;

@@ -73,6 +73,8 @@ class SdlRenderer {
     void drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
                      bool preserveAspect, const Material& material);
     void drawQuad(const Placement& p, Color tint);
+    void copy(SDL_Texture* texture, const SDL_FRect& dst, float angle, const SDL_FPoint* pivot,
+              bool flip);
     void drawShine(const Placement& p, SDL_Texture* silhouette, bool flip, const Material& material,
                    float opacity);
     void drawToast(const ToastOverlay& toast, double now);

@@ -44,7 +44,8 @@ TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
 }
 
 const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize,
-                                      const std::string& text, int wrapWidth, Align align) {
+                                      const std::string& text, int wrapWidth, Align align,
+                                      SDL_Color colour) {
     if (text.empty() || pixelSize <= 0) return nullptr;
     pixelSize = std::min(pixelSize, 1000);
     key_.clear();
@@ -54,6 +55,9 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     key_ += '\x1f';
     key_ += std::to_string(wrapWidth);
     key_ += static_cast<char>('0' + static_cast<int>(align));
+    key_ += static_cast<char>(colour.r);
+    key_ += static_cast<char>(colour.g);
+    key_ += static_cast<char>(colour.b);
     key_ += text;
     auto it = cache_.find(key_);
     if (it != cache_.end()) {
@@ -62,15 +66,15 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     }
     TTF_Font* f = font(fontPath, pixelSize);
     if (!f) return nullptr;
-    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color ink{colour.r, colour.g, colour.b, 255};
     SDL_Surface* s = nullptr;
     if (wrapWidth > 0) {
         TTF_SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_CENTER);
-        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrapWidth));
+        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), ink, static_cast<Uint32>(wrapWidth));
     } else {
-        s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+        s = TTF_RenderUTF8_Blended(f, text.c_str(), ink);
     }
     if (!s) return nullptr;
     Item item;

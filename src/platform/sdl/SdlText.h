@@ -1,7 +1,7 @@
 #pragma once
-// Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, text) is
-// rasterized once in white and tinted when drawn. Strings not drawn for a while are dropped,
-// so a counter that changes every frame does not grow the cache.
+// Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, colour,
+// text) is rasterized once, in its colour (a tinted copy is slow in the software renderer). Strings
+// not drawn for a while are dropped, so a counter that changes every frame does not grow the cache.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -33,7 +33,7 @@ class SdlText {
     };
     // nullptr when the text is empty or no font can be opened. A wrap width > 0 breaks lines.
     const Rendered* get(const std::string& font, int pixelSize, const std::string& text,
-                        int wrapWidth, Align align);
+                        int wrapWidth, Align align, SDL_Color colour = {255, 255, 255, 255});
     // Width of one line of text in pixels, without rendering it.
     int measure(const std::string& font, int pixelSize, const std::string& text);
 
