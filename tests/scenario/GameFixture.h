@@ -1,0 +1,229 @@
+#pragma once
+// The whole game, headless: a manual clock stepped 0.02 s a frame, scripted pointer input, a
+// fresh data folder with real SQLite settings and the real save file, and the shipped content.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameEntry.h"
+#include "app/UserDataManager.h"
+#include "level/GamePlayManager.h"
+#include "level/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "save/FileIOHelper.h"
+#include "services/RemoteConfigControl.h"
+
+namespace scenario {
+
+using platform::GameObject;
+using platform::Vec2;
+using platform::Vec3;
+
+inline std::filesystem::path makeTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+inline std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class GameFixture : public ::testing::Test {
+  protected:
+    static constexpr float kFrame = 0.02f;
+
+    GameFixture() : data_(makeTempFolder("quillora-scenario")), contentDir_(QUILLORA_CONTENT_DIR) {}
+
+    ~GameFixture() override {
+        world_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data_, ec);
+        if (!ownContent_.empty()) std::filesystem::remove_all(ownContent_, ec);
+    }
+
+    // Starts the game on the data folder as it stands and runs it into the play scene.
+    void launch() {
+        makeWorld();
+        ASSERT_TRUE(runUntil(playing, 100)) << "the play scene never came up";
+        step(2);  // the level's rules start and the controls settle
+    }
+
+    // The game closes (as when the app quits) and starts again on the same data folder.
+    void restart() {
+        if (world_) world_->ApplicationQuit();
+        world_.reset();
+        launch();
+    }
+
+    // Plays the given level next launch: the profile is written with it open and current.
+    void restartAtLevel(int level) {
+        UserData& u = profile();
+        u.Level_Unlock = std::max(u.Level_Unlock, level);
+        u.Level_Last_Play = level;
+        UserDataManager::Instance().Save();
+        restart();
+    }
+
+    // The shipped content is copied so a test can change files in its own copy.
+    std::filesystem::path ownContent() {
+        if (ownContent_.empty()) {
+            ownContent_ = makeTempFolder("quillora-content");
+            std::filesystem::copy(QUILLORA_CONTENT_DIR, ownContent_,
+                                  std::filesystem::copy_options::recursive);
+            contentDir_ = ownContent_;
+        }
+        return ownContent_;
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            clock_.advance(kFrame);
+            world_->Tick();
+        }
+    }
+
+    void stepSeconds(float seconds) { step(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+    // Steps until pred holds; false when it did not within maxFrames.
+    bool runUntil(const std::function<bool()>& pred, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            step();
+        }
+        return pred();
+    }
+
+    // Lets the scripted input play out.
+    void runInput() {
+        while (!input_->empty()) step();
+        step();
+    }
+
+    // One stroke through the world points: press on the first, moves of at most 0.18 units a
+    // frame, one still frame on the last point, release there. Runs the frames.
+    void trace(const std::vector<Vec2>& points) {
+        ASSERT_FALSE(points.empty());
+        constexpr float kStep = 0.18f;
+        Vec2 cur = points.front();
+        input_->press(screen(cur));
+        for (size_t i = 1; i < points.size(); ++i) {
+            Vec2 next = points[i];
+            float d = Vec2::distance(cur, next);
+            int steps = std::max(1, static_cast<int>(std::ceil(d / kStep)));
+            for (int s = 1; s <= steps; ++s) {
+                float t = static_cast<float>(s) / static_cast<float>(steps);
+                input_->move(screen({cur.x + (next.x - cur.x) * t, cur.y + (next.y - cur.y) * t}));
+            }
+            cur = next;
+        }
+        input_->move(screen(cur));
+        input_->release(screen(cur));
+        runInput();
+    }
+
+    // A press and release on a control, as a finger tap.
+    void tap(GameObject* target) {
+        ASSERT_NE(target, nullptr);
+        Vec2 p = world_->camera().WorldToScreenPoint(target->position());
+        input_->press(p);
+        input_->release(p);
+        runInput();
+    }
+
+    // The waypoints of the level being played, in their order.
+    static std::vector<Vec2> waypoints() {
+        std::vector<Vec2> out;
+        if (LevelManager* lm = LevelManager::Current())
+            for (auto& h : lm->listHint)
+                if (h) out.push_back(h->position().xy());
+        return out;
+    }
+
+    // Traces the current level through all its waypoints and waits for the Next button.
+    void winLevel() {
+        trace(waypoints());
+        ASSERT_TRUE(LevelManager::Current() && LevelManager::Current()->isWin)
+            << "level " << gp().currentLevel << " was not won";
+        ASSERT_TRUE(
+            runUntil([] { return GamePlayManager::Instance()->btnNext->activeSelf(); }, 150));
+    }
+
+    Vec2 screen(Vec2 worldPoint) const { return world_->camera().WorldToScreenPoint(worldPoint); }
+
+    static bool playing() {
+        return platform::World::hasCurrent() &&
+               platform::World::current().activeScene().name == "GamePlay" &&
+               GamePlayManager::Existing() != nullptr;
+    }
+
+    static UserData& profile() { return *UserDataManager::Instance().GetService(); }
+    static GamePlayManager& gp() { return *GamePlayManager::Instance(); }
+    static LevelManager* level() { return LevelManager::Current(); }
+    static bool shown(const platform::Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
+
+    std::filesystem::path saveFile() const { return data_ / "GameData.dat"; }
+    UserData savedProfile() const { return FileIOHelper::Instance().ReadFile(saveFile().string()); }
+
+    platform::World& world() { return *world_; }
+    platform::BasicDevice& device() { return *device_; }
+    platform::NullAudio& audio() { return *audio_; }
+    const std::filesystem::path& dataFolder() const { return data_; }
+    float now() const { return world_->time().time; }
+
+    // What the next launch's device reports.
+    platform::NetworkReachability network = platform::NetworkReachability::ViaLocalAreaNetwork;
+    // Runs after game::Start, before the first frame (to set remote values, for example).
+    std::function<void()> beforeFirstFrame;
+
+  private:
+    void makeWorld() {
+        device_ = std::make_unique<platform::BasicDevice>();
+        device_->dataPath = data_;
+        device_->screen = {1080, 1920};
+        device_->network = network;
+        settings_ = std::make_unique<platform::SqliteSettings>(data_ / "settings.db");
+        resources_ = std::make_unique<platform::Resources>(contentDir_);
+        audio_ = std::make_unique<platform::NullAudio>();
+        input_ = std::make_unique<platform::ScriptedInput>();
+        world_ = std::make_unique<platform::World>(platform::WorldServices{
+            &clock_, device_.get(), settings_.get(), resources_.get(), audio_.get(), input_.get()});
+        game::Start(*world_, {});
+        if (beforeFirstFrame) beforeFirstFrame();
+    }
+
+    std::filesystem::path data_;
+    std::filesystem::path contentDir_;
+    std::filesystem::path ownContent_;
+    platform::ManualClock clock_;
+    std::unique_ptr<platform::BasicDevice> device_;
+    std::unique_ptr<platform::SqliteSettings> settings_;
+    std::unique_ptr<platform::Resources> resources_;
+    std::unique_ptr<platform::NullAudio> audio_;
+    std::unique_ptr<platform::ScriptedInput> input_;
+    std::unique_ptr<platform::World> world_;
+};
+
+}  // namespace scenario
