@@ -27,6 +27,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "save/FileIOHelper.h"
+#include "screens/UILevelController.h"
 #include "services/RemoteConfigControl.h"
 
 namespace scenario {
@@ -71,9 +72,11 @@ class GameFixture : public ::testing::Test {
         step(2);  // the level's rules start and the controls settle
     }
 
-    // The game closes (as when the app quits) and starts again on the same data folder.
-    void restart() {
-        if (world_) world_->ApplicationQuit();
+    // The game ends and starts again on the same data folder: closed the ordinary way (the app
+    // quits, which saves), or killed (only what was saved before survives).
+    enum class Ending { Quit, Killed };
+    void restart(Ending how = Ending::Quit) {
+        if (world_ && how == Ending::Quit) world_->ApplicationQuit();
         world_.reset();
         launch();
     }
@@ -162,6 +165,29 @@ class GameFixture : public ::testing::Test {
         return out;
     }
 
+    // Opens the level list with its button.
+    void openLevelList() {
+        tap(gp().gameObject()->find("btnLevels"));
+        ASSERT_TRUE(shown(gp().levelController));
+        step();  // the list lays out its rows
+    }
+
+    // The list's button for a level, when its row is on screen.
+    static ItemLevel* levelButton(int lv) {
+        std::vector<ItemLevel*> items;
+        gp().levelController->GetComponentsInChildren(items);
+        for (ItemLevel* i : items)
+            if (i->level == lv) return i;
+        return nullptr;
+    }
+
+    int buttonSounds() const {
+        int n = 0;
+        for (const auto& p : audio_->played)
+            n += std::filesystem::path(p.clip).filename() == "button.wav";
+        return n;
+    }
+
     // Traces the current level through all its waypoints and waits for the Next button.
     void winLevel() {
         trace(waypoints());
@@ -176,7 +202,7 @@ class GameFixture : public ::testing::Test {
     static bool playing() {
         return platform::World::hasCurrent() &&
                platform::World::current().activeScene().name == "GamePlay" &&
-               GamePlayManager::Existing() != nullptr;
+               platform::World::current().FindObjectOfType<GamePlayManager>() != nullptr;
     }
 
     static UserData& profile() { return *UserDataManager::Instance().GetService(); }

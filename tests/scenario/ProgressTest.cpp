@@ -1,0 +1,213 @@
+// Moving on through the levels: Next and its gems, unlocking, the level list, the last level,
+// the network gate, restarts and a save file that cannot be read.
+#include "GameFixture.h"
+#include "screens/EscapeManager.h"
+#include "screens/ItemFly.h"
+
+namespace scenario {
+namespace {
+
+class Progress : public GameFixture {};
+
+std::vector<ItemFly*> gemIcons() {
+    std::vector<ItemFly*> all;
+    GamePlayManager::Instance()->gameObject()->GetComponentsInChildren(all, true);
+    return all;
+}
+
+int flying() {
+    int n = 0;
+    for (ItemFly* f : gemIcons()) n += f->gameObject()->activeSelf();
+    return n;
+}
+
+TEST_F(Progress, NextPaysTenGemsWithTheCountUpAndSixIconsThenSaves) {
+    launch();
+    winLevel();
+    ASSERT_EQ(profile().Gem, 0);
+    tap(gp().btnNext.get());
+
+    EXPECT_EQ(profile().Gem, 10);
+    EXPECT_EQ(profile().Level_Last_Play, 2);
+    EXPECT_EQ(gp().currentLevel, 2);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL 2");
+    EXPECT_EQ(flying(), 6);
+    UserData saved = savedProfile();
+    EXPECT_EQ(saved.Gem, 10);
+    EXPECT_EQ(saved.Level_Last_Play, 2);
+
+    // The counter climbs through the whole numbers and lands on the new total.
+    std::vector<int> shownCounts;
+    for (int i = 0; i < 40; ++i) {
+        shownCounts.push_back(std::stoi(gp().txtGem->text));
+        step();
+    }
+    EXPECT_TRUE(std::is_sorted(shownCounts.begin(), shownCounts.end()));
+    EXPECT_TRUE(
+        std::any_of(shownCounts.begin(), shownCounts.end(), [](int v) { return v > 0 && v < 10; }));
+    EXPECT_EQ(shownCounts.back(), 10);
+
+    // Every icon lands and is parked for the next award.
+    stepSeconds(0.6f);
+    EXPECT_EQ(flying(), 0);
+    EXPECT_EQ(gemIcons().size(), 6u);
+    EXPECT_EQ(gp().listPool["GemFly"].size(), 6u);
+}
+
+TEST_F(Progress, OnlyAFirstClearUnlocksAndSaves) {
+    launch();
+    winLevel();
+    EXPECT_EQ(profile().Level_Unlock, 2);
+    EXPECT_EQ(savedProfile().Level_Unlock, 2) << "a first clear is saved at the win";
+    tap(gp().btnNext.get());
+    ASSERT_EQ(gp().currentLevel, 2);
+
+    openLevelList();
+    tap(levelButton(1)->gameObject());
+    ASSERT_EQ(gp().currentLevel, 1);
+    profile().Gem = 777;  // in memory only: shows whether the replayed win saves
+    winLevel();
+    EXPECT_EQ(profile().Level_Unlock, 2);
+    EXPECT_EQ(savedProfile().Gem, 10) << "a replayed win saved the profile";
+}
+
+TEST_F(Progress, LevelListShowsLockedOpenAndCurrent) {
+    launch();
+    profile().Level_Unlock = 7;
+    profile().Level_Last_Play = 5;
+    UserDataManager::Instance().Save();
+    restart();
+    openLevelList();
+    for (int lv = 1; lv <= 12; ++lv) {
+        SCOPED_TRACE("level " + std::to_string(lv));
+        ItemLevel* b = levelButton(lv);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->textLevel->text, std::to_string(lv));
+        const std::string& expected = lv > 7    ? b->sprKhungLock
+                                      : lv == 5 ? b->sprKhungSelected
+                                                : b->sprKhungUnlock;
+        EXPECT_EQ(b->imgKhung->sprite, expected);
+        EXPECT_EQ(b->imageSelect->activeSelf(), lv == 5);
+    }
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::SelectLevel);
+}
+
+TEST_F(Progress, ALockedPickDoesNothingAndAnOpenOnePlays) {
+    launch();
+    openLevelList();
+    LevelManager* before = level();
+    int sounds = buttonSounds();
+    tap(levelButton(3)->gameObject());
+    step(2);
+    EXPECT_EQ(buttonSounds(), sounds) << "a locked pick made a sound";
+    EXPECT_TRUE(shown(gp().levelController));
+    EXPECT_EQ(profile().Level_Last_Play, 1);
+    EXPECT_EQ(level(), before) << "a locked pick set a level up";
+
+    tap(levelButton(1)->gameObject());
+    step(2);
+    EXPECT_GT(buttonSounds(), sounds);
+    EXPECT_FALSE(shown(gp().levelController));
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::None);
+    EXPECT_NE(level(), before) << "the open pick did not set the level up again";
+    EXPECT_EQ(gp().currentLevel, 1);
+}
+
+TEST_F(Progress, NextOnTheLastLevelOnlyShowsTheNoticeForThreeSeconds) {
+    launch();
+    restartAtLevel(40);
+    ASSERT_EQ(gp().currentLevel, 40);
+    winLevel();
+    int gems = profile().Gem;
+    tap(gp().btnNext.get());
+    EXPECT_TRUE(shown(gp().commingSoon));
+    EXPECT_EQ(profile().Gem, gems);
+    EXPECT_EQ(profile().Level_Last_Play, 40);
+    EXPECT_EQ(gp().currentLevel, 40);
+    EXPECT_EQ(flying(), 0);
+    stepSeconds(2.8f);
+    EXPECT_TRUE(shown(gp().commingSoon));
+    stepSeconds(0.3f);
+    EXPECT_FALSE(shown(gp().commingSoon));
+}
+
+struct GateCase {
+    const char* name;
+    int gate;  // level_turn_on_wifi
+    int level;
+    bool offline;
+    bool blocked;
+};
+
+class NetworkGate : public GameFixture, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(NetworkGate, LevelsFromTheGateNeedANetwork) {
+    const GateCase& c = GetParam();
+    beforeFirstFrame = [gate = c.gate] {
+        RemoteConfigControl::instance->level_turn_on_wifi = gate;
+    };
+    launch();
+    network = c.offline ? platform::NetworkReachability::NotReachable
+                        : platform::NetworkReachability::ViaCarrierDataNetwork;
+    restartAtLevel(c.level);
+    ASSERT_EQ(gp().currentLevel, c.level);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL " + std::to_string(c.level));
+    EXPECT_EQ(shown(gp().popupNotIternet), c.blocked);
+    EXPECT_EQ(level() == nullptr, c.blocked);
+    EXPECT_EQ(gp().parentLevel->children().empty(), c.blocked);
+    if (!c.blocked) return;
+
+    // The popup's button leads to the level list, which the back key then closes.
+    tap(gp().popupNotIternet->find("panel/btnLevels"));
+    EXPECT_FALSE(shown(gp().popupNotIternet));
+    EXPECT_TRUE(shown(gp().levelController));
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::SelectLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkGate,
+                         ::testing::Values(GateCase{"OfflineAtTheGate", 3, 3, true, true},
+                                           GateCase{"OfflinePastTheGate", 3, 4, true, true},
+                                           GateCase{"OfflineBelowTheGate", 3, 2, true, false},
+                                           GateCase{"OnlineAtTheGate", 3, 3, false, false},
+                                           GateCase{"GateOff", 0, 3, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Progress, ARestartKeepsWhatNextSaved) {
+    launch();
+    winLevel();
+    tap(gp().btnNext.get());
+    restart(Ending::Killed);
+    EXPECT_EQ(profile().Level_Unlock, 2);
+    EXPECT_EQ(profile().Level_Last_Play, 2);
+    EXPECT_EQ(profile().Gem, 10);
+    EXPECT_TRUE(profile().End_Tut_Level1);
+    EXPECT_EQ(gp().currentLevel, 2);
+    EXPECT_EQ(gp().txtGem->text, "10");
+    EXPECT_NE(level(), nullptr);
+}
+
+TEST_F(Progress, AnUnreadableSaveIsSetAsideAndANewProfileStarts) {
+    const std::string garbage = "not a save file, just some bytes";
+    writeBytes(saveFile(), garbage);
+    platform::LogCapture log;
+    launch();
+    EXPECT_EQ(profile().Level_Unlock, 1);
+    EXPECT_EQ(profile().Level_Last_Play, 1);
+    EXPECT_EQ(gp().currentLevel, 1);
+    EXPECT_NE(level(), nullptr);
+    std::filesystem::path aside = dataFolder() / "GameData.dat.unreadable";
+    EXPECT_EQ(readBytes(aside), garbage);
+    EXPECT_EQ(savedProfile().Level_Unlock, 1) << "the new profile is not on disk";
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
+        return l.find(aside.string()) != std::string::npos;
+    })) << "the log does not say where the old file went";
+
+    // A second bad file does not replace the first one set aside.
+    writeBytes(saveFile(), "more bytes");
+    restart(Ending::Killed);
+    EXPECT_EQ(readBytes(aside), garbage);
+    EXPECT_EQ(readBytes(dataFolder() / "GameData.dat.unreadable.1"), "more bytes");
+}
+
+}  // namespace
+}  // namespace scenario
