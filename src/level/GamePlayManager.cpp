@@ -25,6 +25,13 @@ GameManager& gm() {
 void show(const platform::Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
+bool hasLevelRules(const platform::PrefabNode& node) {
+    for (const auto& c : node.components)
+        if (c.type == LevelManager::kClassName) return true;
+    for (const auto& child : node.children)
+        if (hasLevelRules(child)) return true;
+    return false;
+}
 }  // namespace
 
 std::string GamePlayManager::TemplatePath(int level, int first10Level) {
@@ -75,6 +82,11 @@ void GamePlayManager::SetupLevel() {
         tpl = world().resources().TryLoadPrefab(path);
     } catch (const platform::ContentError& e) {
         platform::Log::write(std::string("Level template could not be read: ") + e.what());
+    }
+    if (tpl && !hasLevelRules(tpl->root)) {
+        // Without its rules a level could never be won: leave the area empty, as for no file.
+        platform::Log::write("Level template " + tpl->file + " has no LevelManager");
+        tpl.reset();
     }
     if (tpl && parentLevel) {
         try {
