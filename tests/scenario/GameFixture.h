@@ -216,6 +216,7 @@ class GameFixture : public ::testing::Test {
     platform::World& world() { return *world_; }
     platform::BasicDevice& device() { return *device_; }
     platform::NullAudio& audio() { return *audio_; }
+    platform::ScriptedInput& input() { return *input_; }
     const std::filesystem::path& dataFolder() const { return data_; }
     float now() const { return world_->time().time; }
 
