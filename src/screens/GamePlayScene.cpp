@@ -112,7 +112,7 @@ void BuildGamePlayScene(platform::World& w) {
     image(gemPill, "icon", "art/ui/icon_gem.svg", {-110, 6}, {80, 80});
     m->txtGem = text(gemPill, "txtGem", "0", {30, 6}, 54, kInk, {200, 90});
     m->btnGem = gemPill;
-    text(canvas, "prompt", "Trace what is missing", {0, 700}, 44, kMuted);
+    auto* prompt = text(canvas, "prompt", "Trace what is missing", {0, 700}, 44, kMuted);
 
     // Win effect and the success icon.
     GameObject* fx = node(canvas, "fxWin");
@@ -125,6 +125,7 @@ void BuildGamePlayScene(platform::World& w) {
     text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
     pulse(fx, "Confetti", 1.2f, 1.04f);
     m->fxWin = fx;
+    prompt->gameObject()->AddComponent<HideWhileShown>()->other = fx;
     m->iconSuccess =
         image(canvas, "iconSuccess", "art/ui/check.svg", {0, 0}, {180, 180})->gameObject();
     pulse(m->iconSuccess.get(), "Pop", 1.0f, 1.08f);
