@@ -20,6 +20,15 @@ GamePlayManager* gp() {
     return GamePlayManager::Instance();
 }
 
+// The play prompt makes way for the win message.
+class HideWhileShown : public platform::Component {
+public:
+    Ref<GameObject> other;
+    void Update() override {
+        if (auto* t = GetComponent<platform::Text>()) t->setEnabled(!(other && other->activeSelf()));
+    }
+};
+
 // A round control with an icon and a label under it.
 GameObject* roundButton(GameObject* parent, const std::string& name, const std::string& disc,
                         const std::string& icon, const std::string& label, Vec2 pos,
