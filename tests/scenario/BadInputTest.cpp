@@ -13,6 +13,7 @@ struct BrokenLevel {
     const char* name;
     const char* pattern;  // a regular expression matched in the level-1 file
     const char* replacement;
+    friend void PrintTo(const BrokenLevel& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrokenLevelFile : public GameFixture, public ::testing::WithParamInterface<BrokenLevel> {};

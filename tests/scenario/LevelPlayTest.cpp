@@ -47,6 +47,7 @@ struct StrokeCase {
     const char* name;
     std::function<std::vector<std::vector<Vec2>>(const std::vector<Vec2>& wp)> strokes;
     bool wins;
+    friend void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // A short run onto waypoint i from outside the shape, touching no other waypoint.
@@ -112,6 +113,7 @@ struct WinCase {
     int level;
     bool animation;
     float nextDelay;
+    friend void PrintTo(const WinCase& c, std::ostream* os) { *os << "level " << c.level; }
 };
 
 class WinTiming : public GameFixture, public ::testing::WithParamInterface<WinCase> {};

@@ -137,6 +137,7 @@ struct GateCase {
     int level;
     bool offline;
     bool blocked;
+    friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NetworkGate : public GameFixture, public ::testing::WithParamInterface<GateCase> {};

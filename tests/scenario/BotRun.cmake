@@ -1,0 +1,44 @@
+# A bot plays LEVELS levels on a fresh data folder with the real game binary; the save file it
+# leaves must decode to the expected progress.
+#   cmake -DQUILLORA=... -DPROFILE_TOOL=... -DDATA_DIR=... -DLEVELS=40 -DUNLOCK=41 -DLAST_PLAY=40
+#         -DGEMS=390 -P BotRun.cmake
+file(REMOVE_RECURSE "${DATA_DIR}")
+file(MAKE_DIRECTORY "${DATA_DIR}")
+
+execute_process(
+  COMMAND "${QUILLORA}" --headless --bot --play-levels ${LEVELS} --data-dir "${DATA_DIR}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "quillora ended with ${status}\n${out}\n${err}")
+endif()
+if(NOT out MATCHES "levels won: ${LEVELS} of ${LEVELS}")
+  string(REGEX MATCH "levels won: [^\n]*" summary "${out}")
+  message(FATAL_ERROR "the bot did not win every level: '${summary}'")
+endif()
+
+execute_process(
+  COMMAND "${PROFILE_TOOL}" decode "${DATA_DIR}/GameData.dat"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE json
+  ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the save file does not decode (${status}): ${err}")
+endif()
+
+set(failed "")
+foreach(check "Level_Unlock;${UNLOCK}" "Level_Last_Play;${LAST_PLAY}" "Gem;${GEMS}")
+  list(GET check 0 field)
+  list(GET check 1 expected)
+  string(JSON actual ERROR_VARIABLE jsonError GET "${json}" "${field}")
+  if(jsonError)
+    string(APPEND failed "\n  ${field}: ${jsonError}")
+  elseif(NOT actual EQUAL expected)
+    string(APPEND failed "\n  ${field} is ${actual}, expected ${expected}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "the saved profile is wrong:${failed}\n${json}")
+endif()
+file(REMOVE_RECURSE "${DATA_DIR}")
