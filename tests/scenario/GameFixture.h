@@ -181,6 +181,12 @@ class GameFixture : public ::testing::Test {
         return nullptr;
     }
 
+    void tapLevel(int lv) {
+        ItemLevel* b = levelButton(lv);
+        ASSERT_NE(b, nullptr) << "level " << lv << " is not on screen in the list";
+        tap(b->gameObject());
+    }
+
     int buttonSounds() const {
         int n = 0;
         for (const auto& p : audio_->played)

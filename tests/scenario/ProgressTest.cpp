@@ -63,7 +63,7 @@ TEST_F(Progress, OnlyAFirstClearUnlocksAndSaves) {
     ASSERT_EQ(gp().currentLevel, 2);
 
     openLevelList();
-    tap(levelButton(1)->gameObject());
+    tapLevel(1);
     ASSERT_EQ(gp().currentLevel, 1);
     profile().Gem = 777;  // in memory only: shows whether the replayed win saves
     winLevel();
@@ -97,14 +97,14 @@ TEST_F(Progress, ALockedPickDoesNothingAndAnOpenOnePlays) {
     openLevelList();
     LevelManager* before = level();
     int sounds = buttonSounds();
-    tap(levelButton(3)->gameObject());
+    tapLevel(3);
     step(2);
     EXPECT_EQ(buttonSounds(), sounds) << "a locked pick made a sound";
     EXPECT_TRUE(shown(gp().levelController));
     EXPECT_EQ(profile().Level_Last_Play, 1);
     EXPECT_EQ(level(), before) << "a locked pick set a level up";
 
-    tap(levelButton(1)->gameObject());
+    tapLevel(1);
     step(2);
     EXPECT_GT(buttonSounds(), sounds);
     EXPECT_FALSE(shown(gp().levelController));
@@ -172,6 +172,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetworkGate,
                                            GateCase{"OnlineAtTheGate", 3, 3, false, false},
                                            GateCase{"GateOff", 0, 3, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Progress, AStoredLevelPastTheLastOnePlaysTheLastAndIsKept) {
+    launch();
+    restartAtLevel(45);
+    EXPECT_EQ(gp().currentLevel, 40);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL 40");
+    EXPECT_NE(level(), nullptr);
+    EXPECT_EQ(profile().Level_Last_Play, 45);
+}
+
+TEST_F(Progress, TheBackKeyOffersToQuitOnceAndClosesTheLevelList) {
+    launch();
+    input().back();
+    runInput();
+    EXPECT_TRUE(shown(gp().popupQuit));
+    input().back();
+    runInput();
+    EXPECT_TRUE(shown(gp().popupQuit)) << "a second back key closed or reopened the quit popup";
+    tap(gp().contentPopQuit->find("btnStay"));
+    stepSeconds(0.3f);
+    EXPECT_FALSE(shown(gp().popupQuit));
+    EXPECT_FALSE(device().quitRequested());
+
+    openLevelList();
+    input().back();
+    runInput();
+    EXPECT_FALSE(shown(gp().levelController));
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::None);
+    EXPECT_FALSE(shown(gp().popupQuit));
+}
+
+class RateAfterLevel5 : public GameFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RateAfterLevel5, OpensUntilFiveStarsWereGiven) {
+    const int stars = GetParam();
+    launch();
+    profile().StarRateGame = stars;
+    restartAtLevel(5);
+    winLevel();
+    EXPECT_EQ(shown(gp().popupRate), stars <= 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stars, RateAfterLevel5, ::testing::Values(0, 4, 5));
 
 TEST_F(Progress, ARestartKeepsWhatNextSaved) {
     launch();
