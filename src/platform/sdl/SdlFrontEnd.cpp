@@ -18,6 +18,19 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
                           SDL_GetError();
         return nullptr;
     }
+    if (!options.headless) {
+        // With no display SDL falls back to its offscreen driver on its own: a window nobody
+        // sees. That is a missing display unless the driver was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible =
+            driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (invisible && !(asked && *asked)) {
+            error = "no display available (use --headless to run without one)";
+            SDL_Quit();
+            return nullptr;
+        }
+    }
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         SDL_Quit();

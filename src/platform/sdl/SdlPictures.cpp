@@ -30,6 +30,15 @@ bool endsWith(const std::string& s, const char* suffix) {
 // size made instead of being rasterized again every frame.
 constexpr int kNewSizesPerSecond = 6;
 
+// IMG_LoadSizedSVG_RW does not close its source.
+SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return s;
+}
+
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) {
@@ -122,13 +131,10 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (endsWith(path, ".svg")) {
             auto size = render::readPictureSize(file);
-            // Rasterize once small to prove the file is a picture at all.
-            SDL_Surface* probe = IMG_LoadSizedSVG_RW(
-                SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 8, 8);
-            if (!probe || !size) {
-                if (probe) SDL_FreeSurface(probe);
-                throw std::runtime_error(size ? IMG_GetError() : "not an SVG picture");
-            }
+            if (!size) throw std::runtime_error("not an SVG picture");
+            // Rasterize once small to prove the rest of the file is a picture too.
+            SDL_Surface* probe = rasterizeSvg(bytes, 8, 8);
+            if (!probe) throw std::runtime_error(IMG_GetError());
             SDL_FreeSurface(probe);
             e.kind = Entry::Kind::Vector;
             e.native = *size;
@@ -198,8 +204,7 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     bool ownSource = false;
     if (e.kind == Entry::Kind::Vector) {
         // SDL_image keeps the picture's aspect; a box of another shape is stretched below.
-        SDL_Surface* raw = IMG_LoadSizedSVG_RW(
-            SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())), width, height);
+        SDL_Surface* raw = rasterizeSvg(e.bytes, width, height);
         if (!raw) return nullptr;
         source = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(raw);
