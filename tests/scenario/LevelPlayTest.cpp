@@ -1,11 +1,9 @@
-// Playing one level: the first tutorial, the judge of a stroke, the win and its Next button.
+// Playing one level: the tutorials, the judge of a stroke, the win and its Next button.
 #include "GameFixture.h"
 #include "platform/render/Renderers.h"
 
 namespace scenario {
 namespace {
-
-class LevelPlay : public GameFixture {};
 
 bool waypointsShown() {
     LevelManager* lm = LevelManager::Current();
@@ -17,12 +15,30 @@ bool waypointsShown() {
     return true;
 }
 
-TEST_F(LevelPlay, FreshProfileSeesTheLevelOneTutorialAndAFreeHintATenthOfASecondIn) {
+struct TutorialCase {
+    int level;
+    bool overlay;  // the tutorial hand's overlay shows with the hint
+    friend void PrintTo(const TutorialCase& c, std::ostream* os) { *os << "level " << c.level; }
+};
+
+class Tutorial : public GameFixture, public ::testing::WithParamInterface<TutorialCase> {
+  protected:
+    bool done() {
+        const UserData& u = profile();
+        return GetParam().level == 1   ? u.End_Tut_Level1
+               : GetParam().level == 2 ? u.End_Tut_Level2
+                                       : u.End_Tut_Level3;
+    }
+};
+
+TEST_P(Tutorial, AFirstVisitShowsAFreeHintATenthOfASecondInAndAReplayDoesNot) {
+    const int lv = GetParam().level;
     launch();
-    ASSERT_EQ(gp().currentLevel, 1);
-    EXPECT_EQ(gp().textLevel->text, "LEVEL 1");
-    EXPECT_TRUE(shown(gp().tutorial));
-    EXPECT_TRUE(profile().End_Tut_Level1);
+    if (lv != 1) restartAtLevel(lv);
+    ASSERT_EQ(gp().currentLevel, lv);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL " + std::to_string(lv));
+    EXPECT_EQ(shown(gp().tutorial), GetParam().overlay);
+    EXPECT_TRUE(done());
     EXPECT_FALSE(waypointsShown()) << "the hint came before its 0.1 s";
     EXPECT_TRUE(shown(gp().btnHint));
 
@@ -33,14 +49,21 @@ TEST_F(LevelPlay, FreshProfileSeesTheLevelOneTutorialAndAFreeHintATenthOfASecond
     EXPECT_FALSE(shown(gp().btnHint));
     EXPECT_FALSE(gp().Watch_Hint) << "a tutorial hint is free";
 
-    // The next launch replays level 1 without tutorial or hint.
+    // The next launch replays the level without tutorial or hint.
     restart();
-    ASSERT_EQ(gp().currentLevel, 1);
+    ASSERT_EQ(gp().currentLevel, lv);
     EXPECT_FALSE(shown(gp().tutorial));
     stepSeconds(0.5f);
     EXPECT_FALSE(waypointsShown());
     EXPECT_TRUE(shown(gp().btnHint));
 }
+
+INSTANTIATE_TEST_SUITE_P(FreshProfile, Tutorial,
+                         ::testing::Values(TutorialCase{1, true}, TutorialCase{2, true},
+                                           TutorialCase{3, false}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 // Strokes drawn on level 1 before one full stroke; the table says whether they win.
 struct StrokeCase {
