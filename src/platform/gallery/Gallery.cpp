@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/Animator.h"
 #include "platform/World.h"
 #include "platform/render/DrawLook.h"
 #include "platform/render/Renderers.h"
@@ -69,16 +70,16 @@ Button* roundButton(World& w, GameObject* parent, const char* name, Vec2 pos,
     return b;
 }
 
-// Loops the star: a slow turn with a breathing scale.
-class Spin : public Component {
-  public:
-    void Update() override {
-        float t = world().time().time;
-        gameObject()->setLocalRotation(-40.0f * t);
-        float s = 1.0f + 0.12f * std::sin(t * 2 * kPi / 1.6f);
-        gameObject()->setLocalScale({s, s, 1});
-    }
-};
+// The star's looping state, as data: a turn with a breathing scale and a wink of alpha.
+constexpr const char* kStarStates = R"({
+  "Spin": {"length": 1.6, "loop": true,
+    "tracks": [
+      {"property": "rotation", "keys": [[0, 0], [0.8, -30], [1.6, 0]]},
+      {"property": "scale", "keys": [[0, [1, 1]], [0.4, [1.15, 1.15]], [0.8, [1, 1]],
+                                     [1.2, [0.9, 0.9]], [1.6, [1, 1]]]},
+      {"property": "alpha", "keys": [[0, 1], [1.2, 1], [1.4, 0.6], [1.6, 1]]}
+    ]}
+})";
 
 // Sweeps the shine band across its picture every 1.6 seconds.
 class ShineSweep : public Component {
@@ -132,7 +133,9 @@ void build(World& w) {
     auto* star = w.CreateGameObject("SpinningStar");
     star->setLocalPosition({1.6f, -1.93f, 0});
     star->AddComponent<SpriteRenderer>()->sprite = "art/ui/star_on.svg";
-    star->AddComponent<Spin>();
+    auto* animator = star->AddComponent<Animator>();
+    animator->states = Animator::parseStates(nlohmann::json::parse(kStarStates));
+    animator->defaultState = "Spin";
 
     // The canvas: children in reference pixels.
     GameObject* canvas = w.CreateGameObject("Canvas");
