@@ -162,10 +162,14 @@ int main(int argc, char** argv) {
         }
         if (lastFrame || device.quitRequested()) break;
         if (!headless) {
-            // Paces to the game's frame rate; vsync (when on) already holds present back.
+            // Paces to the game's frame rate. With vsync on a display of less than twice that
+            // rate, present already waits about a frame: sleeping as well would halve the rate
+            // (50 on a 60 Hz display would show at 30).
             int fps = device.targetFrameRate() > 0 ? device.targetFrameRate() : 50;
-            auto next = frameStart + std::chrono::duration<double>(1.0 / fps);
-            std::this_thread::sleep_until(next);
+            if (!frontEnd->vsync() || frontEnd->refreshRate() >= 2 * fps) {
+                auto next = frameStart + std::chrono::duration<double>(1.0 / fps);
+                std::this_thread::sleep_until(next);
+            }
         }
     }
     if (!screenshot.empty() && !screenshotWritten) {

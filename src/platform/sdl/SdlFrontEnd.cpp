@@ -93,6 +93,12 @@ float SdlFrontEnd::pixelScale() const {
     return ww > 0 && ow > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
 }
 
+int SdlFrontEnd::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlFrontEnd::present() {
     SDL_RenderPresent(renderer_);
 }

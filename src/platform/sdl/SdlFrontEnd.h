@@ -32,6 +32,8 @@ class SdlFrontEnd {
     SDL_Window* window() const { return window_; }
     bool headless() const { return headless_; }
     bool vsync() const { return vsync_; }
+    // The window's display refresh rate in Hz (0 when unknown or headless).
+    int refreshRate() const;
     // Window size in points (what pointer positions are in) and output pixels per point.
     Vec2 windowSize() const;
     float pixelScale() const;
