@@ -122,6 +122,41 @@ TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     EXPECT_TRUE(near(h.pixel(270, 590), kPaper, 20)) << str(h.pixel(270, 590));
 }
 
+TEST_F(RendererTest, MissingFontIsNamedAndTextFallsBackToTheSystemFont) {
+    platform::LogCapture log;
+    GameObject* canvas = w.CreateGameObject("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
+    auto* text = w.CreateGameObject("Label", canvas)->AddComponent<platform::Text>();
+    text->text = "MMMM";
+    text->font = "fonts/missing.ttf";
+    text->fontSize = 120;
+    text->size = {800, 200};
+    h.frames(2);
+    int named = 0;
+    for (const auto& line : log.lines())
+        named += line.find("fonts/missing.ttf") != std::string::npos;
+    EXPECT_EQ(named, 1);
+    // Ink where the letters are: the text is still drawn.
+    int inked = 0;
+    for (int x = 200; x < 340; x += 2) inked += h.pixel(x, 480).r < 120;
+    EXPECT_GT(inked, 5);
+}
+
+TEST_F(RendererTest, SetNativeSizeTakesThePicturesOwnSize) {
+    auto* img = w.CreateGameObject("Icon")->AddComponent<platform::Image>();
+    img->sprite = "art/ui/btn_round.svg";  // 190 x 202
+    img->SetNativeSize();
+    EXPECT_EQ(img->size.x, 190);
+    EXPECT_EQ(img->size.y, 202);
+    platform::LogCapture log;
+    img->sprite = "art/ui/none.svg";
+    img->SetNativeSize();
+    EXPECT_EQ(img->size.x, 190) << "an unreadable picture keeps the old size";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("art/ui/none.svg"), std::string::npos);
+}
+
 TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
     auto dir = std::filesystem::temp_directory_path() / "quillora-render-bad-pictures";
     std::filesystem::create_directories(dir);
