@@ -20,14 +20,35 @@ GamePlayManager* gp() {
     return GamePlayManager::Instance();
 }
 
-// The play prompt makes way for the win message.
-class HideWhileShown : public platform::Component {
-public:
-    Ref<GameObject> other;
-    void Update() override {
-        if (auto* t = GetComponent<platform::Text>()) t->setEnabled(!(other && other->activeSelf()));
+// A panel drawn to its whole box (popup panels stretch to the screen they frame).
+platform::Image* stretched(platform::Image* img) {
+    img->preserveAspect = false;
+    return img;
+}
+
+// A pill button drawn to its whole box.
+GameObject* pill(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 pos,
+                 Vec2 size, std::function<void()> onClick) {
+    GameObject* b = button(parent, name, sprite, pos, size, std::move(onClick));
+    b->GetComponent<platform::Image>()->preserveAspect = false;
+    return b;
+}
+
+// Shows `target` only while `other` is hidden: the play prompt and the bottom controls make way
+// for the win message and the Next button.
+class ShowWhileHidden : public platform::Component {
+  public:
+    Ref<GameObject> other, target;
+    void LateUpdate() override {
+        if (target && other) target->SetActive(!other->activeSelf());
     }
 };
+
+void showWhileHidden(GameObject* host, GameObject* target, GameObject* other) {
+    auto* c = host->AddComponent<ShowWhileHidden>();
+    c->target = target;
+    c->other = other;
+}
 
 // A round control with an icon and a label under it.
 GameObject* roundButton(GameObject* parent, const std::string& name, const std::string& disc,
@@ -125,35 +146,38 @@ void BuildGamePlayScene(platform::World& w) {
 
     // Win effect and the success icon.
     GameObject* fx = node(canvas, "fxWin");
-    const char* bits[] = {"art/ui/confetti_rect_teal.svg",      "art/ui/confetti_dot_coral.svg",
-                          "art/ui/confetti_star_sunflower.svg", "art/ui/confetti_tri_coral.svg",
-                          "art/ui/confetti_wave_teal.svg",      "art/ui/confetti_dot_sunflower.svg"};
+    const char* bits[] = {
+        "art/ui/confetti_rect_teal.svg",      "art/ui/confetti_dot_coral.svg",
+        "art/ui/confetti_star_sunflower.svg", "art/ui/confetti_tri_coral.svg",
+        "art/ui/confetti_wave_teal.svg",      "art/ui/confetti_dot_sunflower.svg"};
     const Vec2 spots[] = {{-420, 520}, {-300, 260}, {380, 460}, {440, 120},  {-470, -120},
                           {320, -300}, {-200, 600}, {150, 560}, {-380, 330}, {470, -60}};
-    for (int i = 0; i < 10; ++i) image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
+    for (int i = 0; i < 10; ++i)
+        image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
     text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
     pulse(fx, "Confetti", 1.2f, 1.04f);
     m->fxWin = fx;
-    prompt->gameObject()->AddComponent<HideWhileShown>()->other = fx;
+    showWhileHidden(canvas, prompt->gameObject(), fx);
     m->iconSuccess =
         image(canvas, "iconSuccess", "art/ui/check.svg", {0, 0}, {180, 180})->gameObject();
     pulse(m->iconSuccess.get(), "Pop", 1.0f, 1.08f);
 
     // Bottom controls.
     platform::Image* hintIcon = nullptr;
+    GameObject* bottomBar = node(canvas, "bottomBar");
     m->btnHint = roundButton(
-        canvas, "btnHint", "art/ui/btn_round_yellow.svg", "art/ui/icon_hint.svg", "HINT",
+        bottomBar, "btnHint", "art/ui/btn_round_yellow.svg", "art/ui/icon_hint.svg", "HINT",
         {-300, -690}, [] { gp()->ClickButtonHint(); }, &hintIcon);
     m->animHint = pulse(m->btnHint.get(), "Attention", 0.9f, 1.08f);
     platform::Image* penIcon = nullptr;
     m->btnPen = roundButton(
-        canvas, "btnPen", "art/ui/btn_round.svg", "art/ui/icon_pen.svg", "PENS", {0, -690},
+        bottomBar, "btnPen", "art/ui/btn_round.svg", "art/ui/icon_pen.svg", "PENS", {0, -690},
         [&w] { w.device().showToast("The pen shop opens soon!"); }, &penIcon);
     m->imgIconPencil = penIcon;
     m->notiRed =
         image(m->btnPen.get(), "notiRed", "art/ui/red_dot.svg", {66, 70}, {40, 40})->gameObject();
     m->notiRed->SetActive(false);
-    roundButton(canvas, "btnLevels", "art/ui/btn_round.svg", "art/ui/icon_levels.svg", "LEVELS",
+    roundButton(bottomBar, "btnLevels", "art/ui/btn_round.svg", "art/ui/icon_levels.svg", "LEVELS",
                 {300, -690}, [] { gp()->ClickButtonSelectLevel(); });
 
     // Next and double gems.
@@ -163,6 +187,7 @@ void BuildGamePlayScene(platform::World& w) {
     m->btnX2Gem = button(canvas, "btnX2Gem", "art/ui/btn_x2.svg", {0, -740}, {500, 110}, [] {});
     text(m->btnX2Gem.get(), "label", "x2 GEMS +20", {20, 6}, 44, kInk, {420, 80});
     m->btnNext->SetActive(false);
+    showWhileHidden(canvas, bottomBar, m->btnNext.get());
     m->btnX2Gem->SetActive(false);
 
     // Level-2 tutorial pieces (shown by authored content only).
@@ -200,7 +225,7 @@ void BuildGamePlayScene(platform::World& w) {
     GameObject* levels = dim(canvas, "levelController");
     {
         GameObject* p =
-            image(levels, "panel", "art/ui/popup_panel.svg", {0, -40}, {960, 1500}, true)
+            stretched(image(levels, "panel", "art/ui/popup_panel.svg", {0, -40}, {960, 1500}, true))
                 ->gameObject();
         text(p, "title", "LEVELS", {0, 640}, 72);
         button(p, "btnClose", "art/ui/icon_close.svg", {400, 640}, {110, 110},
@@ -278,11 +303,11 @@ void BuildGamePlayScene(platform::World& w) {
         m->contentPopQuit = c;
         text(c, "title", "Leave Quillora?", {0, 170}, 60);
         text(c, "body", "Your drawings are saved.", {0, 80}, 40, kMuted);
-        GameObject* stay = button(c, "btnStay", "art/ui/btn_next.svg", {-190, -150}, {340, 110},
-                                  [] { gp()->ClosePopupQuit(); });
+        GameObject* stay = pill(c, "btnStay", "art/ui/btn_next.svg", {-190, -160}, {360, 100},
+                                [] { gp()->ClosePopupQuit(); });
         text(stay, "label", "STAY", {0, 6}, 48, kWhite, {300, 80});
-        GameObject* quit = button(c, "btnQuit", "art/ui/btn_x2.svg", {190, -150}, {340, 110},
-                                  [] { gp()->QuitGame(); });
+        GameObject* quit = pill(c, "btnQuit", "art/ui/btn_x2.svg", {190, -160}, {360, 100},
+                                [] { gp()->QuitGame(); });
         text(quit, "label", "QUIT", {0, 6}, 48, kInk, {300, 80});
     }
     m->popupQuit->SetActive(false);
