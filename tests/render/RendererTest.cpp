@@ -96,6 +96,49 @@ TEST_F(RendererTest, StrokeRunsItsGradientFromFirstPointToLast) {
     EXPECT_TRUE(near(h.pixel(270 + 192 + 20, 480), kPaper, 20));
 }
 
+TEST_F(RendererTest, SharpTurnsLeaveNoCracksOnScreen) {
+    // Zig-zags with sharp and gentle joins and both caps, drawn by the real rasterizer at
+    // several sub-pixel offsets: every pixel whose centre is well inside the band must be
+    // stroke-coloured (the software rasterizer puts vertices on whole pixels, which moves
+    // edges by up to half a pixel each way).
+    auto* lr = w.CreateGameObject("ZigZag")->AddComponent<platform::LineRenderer>();
+    lr->colorGradient.colorKeys = {{0.f, Color{0, 0, 0, 1}}, {1.f, Color{0, 0, 0, 1}}};
+    int cracks = 0;
+    for (int shift = 0; shift < 12; ++shift) {
+        const float off = 0.0137f * static_cast<float>(shift);
+        std::vector<platform::Vec3> pts;
+        for (int i = 0; i <= 8; ++i)
+            pts.push_back({-2.45f + 0.55f * i + off,
+                           (i % 2 ? -0.25f : 0.25f) + off + (i == 5 ? 0.6f : 0.0f)});
+        lr->positions = pts;
+        lr->width = shift % 2 ? 30.0f / 192 : 0.2f;
+        h.frame();
+        SDL_Surface* frame = h.frontEnd->readFrame();
+        const float hw = lr->width * 96 / 2;
+        for (int y = 400; y < 560; ++y)
+            for (int x = 20; x < 520; ++x) {
+                platform::Vec2 q{x + 0.5f, y + 0.5f};
+                float best = 1e9f;
+                for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                    platform::Vec2 a{270 + pts[i].x * 96, 480 - pts[i].y * 96};
+                    platform::Vec2 b{270 + pts[i + 1].x * 96, 480 - pts[i + 1].y * 96};
+                    platform::Vec2 ab = b - a;
+                    float t = std::clamp(
+                        ((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y),
+                        0.0f, 1.0f);
+                    best = std::min(best, platform::Vec2::distance(a + ab * t, q));
+                }
+                auto* px = static_cast<Uint8*>(frame->pixels) + y * frame->pitch + x * 4;
+                if (best < hw - 1 && px[0] > 40) {
+                    if (cracks < 5) ADD_FAILURE() << "crack at " << x << "," << y;
+                    ++cracks;
+                }
+            }
+        SDL_FreeSurface(frame);
+    }
+    EXPECT_EQ(cracks, 0);
+}
+
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);

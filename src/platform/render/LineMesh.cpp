@@ -47,6 +47,27 @@ class MeshWriter {
         mesh_.indices.push_back(b);
         mesh_.indices.push_back(c);
     }
+    // The band between a start edge (l0, r0) and an end edge (l1, r1); c0 and c1 are the
+    // centre vertices on those edges, or -1.
+    void segment(int l0, int r0, int c0, int l1, int r1, int c1) {
+        if (c0 < 0 && c1 < 0) {
+            triangle(l0, r0, l1);
+            triangle(r0, r1, l1);
+        } else if (c1 < 0) {
+            triangle(l0, c0, l1);
+            triangle(c0, r1, l1);
+            triangle(c0, r0, r1);
+        } else if (c0 < 0) {
+            triangle(l0, r0, c1);
+            triangle(r0, r1, c1);
+            triangle(l0, c1, l1);
+        } else {
+            triangle(l0, c0, c1);
+            triangle(l0, c1, l1);
+            triangle(c0, r0, r1);
+            triangle(c0, r1, c1);
+        }
+    }
     // Fan around `centre` from direction `from` turning by `angle` (signed), joining the
     // existing vertices `first` and `last` at its two ends.
     void fan(int centre, Vec2 c, Vec2 from, float angle, int first, int last, Rgba8 colour) {
@@ -116,29 +137,29 @@ void buildLineMesh(const Vec2* points, const Rgba8* colors, int count, const Lin
         return;
     }
 
-    // Edge vertices where each segment ends (in) and where the next begins (out).
-    int inL = -1, inR = -1;
+    // Edge vertices where each segment ends (in) and where the next begins (out), and the
+    // centre vertex on that edge when a fan meets it there (-1: none). Segments are split
+    // at the centre, so no edge ends in the middle of another (a T-junction, which the
+    // software rasterizer fills with pixel cracks).
+    int inL = -1, inR = -1, inC = -1;
     Vec2 dPrev{}, nPrev{};
     for (int k = 0; k < n; ++k) {
         Vec2 d = k + 1 < n ? normalized(p[k + 1] - p[k]) : dPrev;
         Vec2 nrm{-d.y, d.x};
-        int outL, outR;
+        int outL, outR, outC = -1;
         if (k == 0) {
             outL = w.vertex(p[k] + nrm * hw, col[k]);
             outR = w.vertex(p[k] - nrm * hw, col[k]);
             if (style.roundCaps) {
-                int c = w.vertex(p[k], col[k]);
-                w.fan(c, p[k], nrm, kPi, outL, outR, col[k]);
+                outC = w.vertex(p[k], col[k]);
+                w.fan(outC, p[k], nrm, kPi, outL, outR, col[k]);
             }
         } else if (k == n - 1) {
             int l = w.vertex(p[k] + nPrev * hw, col[k]);
             int r = w.vertex(p[k] - nPrev * hw, col[k]);
-            w.triangle(inL, inR, l);
-            w.triangle(inR, r, l);
-            if (style.roundCaps) {
-                int c = w.vertex(p[k], col[k]);
-                w.fan(c, p[k], nPrev * -1.0f, kPi, r, l, col[k]);
-            }
+            int c = style.roundCaps ? w.vertex(p[k], col[k]) : -1;
+            w.segment(inL, inR, inC, l, r, c);
+            if (c >= 0) w.fan(c, p[k], nPrev * -1.0f, kPi, r, l, col[k]);
             break;
         } else {
             float turn = std::atan2(cross(dPrev, d), dot(dPrev, d));
@@ -147,26 +168,25 @@ void buildLineMesh(const Vec2* points, const Rgba8* colors, int count, const Lin
                 float len = hw / std::max(dot(miter, nrm), 0.5f);
                 outL = w.vertex(p[k] + miter * len, col[k]);
                 outR = w.vertex(p[k] - miter * len, col[k]);
-                w.triangle(inL, inR, outL);
-                w.triangle(inR, outR, outL);
+                w.segment(inL, inR, inC, outL, outR, -1);
             } else {
                 int l = w.vertex(p[k] + nPrev * hw, col[k]);
                 int r = w.vertex(p[k] - nPrev * hw, col[k]);
-                w.triangle(inL, inR, l);
-                w.triangle(inR, r, l);
+                outC = w.vertex(p[k], col[k]);
+                w.segment(inL, inR, inC, l, r, outC);
                 outL = w.vertex(p[k] + nrm * hw, col[k]);
                 outR = w.vertex(p[k] - nrm * hw, col[k]);
-                int c = w.vertex(p[k], col[k]);
                 // The outer side of the turn gets the round wedge; the inner side is covered
                 // by the two segments overlapping.
                 if (turn > 0)
-                    w.fan(c, p[k], nPrev * -1.0f, turn, r, outR, col[k]);
+                    w.fan(outC, p[k], nPrev * -1.0f, turn, r, outR, col[k]);
                 else
-                    w.fan(c, p[k], nPrev, turn, l, outL, col[k]);
+                    w.fan(outC, p[k], nPrev, turn, l, outL, col[k]);
             }
         }
         inL = outL;
         inR = outR;
+        inC = outC;
         dPrev = d;
         nPrev = nrm;
     }

@@ -55,7 +55,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer),
       resources_(resources),
       pictures_(renderer, resources),
-      text_(renderer, resources) {}
+      text_(renderer, resources) {
+    // The software rasterizer truncates vertices to whole pixels; half a pixel first makes
+    // that rounding, so edges do not all lean up and to the left.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        geometryBias_ = 0.5f;
+}
 
 SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
@@ -292,6 +298,7 @@ void SdlRenderer::drawQuad(const Placement& p, Color tint) {
         v[i] = {{q.x, q.y}, c, {uv[i][0], uv[i][1]}};
     }
     const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (auto& q : v) q.position.x += geometryBias_, q.position.y += geometryBias_;
     SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 
@@ -345,6 +352,7 @@ void SdlRenderer::drawShine(const Placement& p, SDL_Texture* silhouette, bool fl
             idx.push_back(i + 1);
         }
         if (silhouette) SDL_SetTextureColorMod(silhouette, 255, 255, 255);
+        for (auto& q : verts) q.position.x += geometryBias_, q.position.y += geometryBias_;
         SDL_RenderGeometry(renderer_, silhouette, verts.data(), static_cast<int>(verts.size()),
                            idx.data(), static_cast<int>(idx.size()));
     }
@@ -397,6 +405,7 @@ void SdlRenderer::drawLine(const LineRenderer& lr) {
     bool opaque = std::all_of(lineColours_.begin(), lineColours_.end(),
                               [](const render::Rgba8& c) { return c.a == 255; });
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    for (float& v : mesh_.xy) v += geometryBias_;
     SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
                           sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
@@ -411,6 +420,7 @@ void SdlRenderer::drawPill(Vec2 from, Vec2 to, float height, Color colour) {
     render::Rgba8 cols[2] = {render::toRgba8(colour), render::toRgba8(colour)};
     render::buildLineMesh(pts, cols, 2, {height, true}, mesh_);
     if (mesh_.indices.empty()) return;
+    for (float& v : mesh_.xy) v += geometryBias_;
     SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
                           sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),

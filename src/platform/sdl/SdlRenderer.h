@@ -85,6 +85,7 @@ class SdlRenderer {
     SdlPictures pictures_;
     SdlText text_;
     float pixelScale_ = 1;
+    float geometryBias_ = 0;  // added to every geometry vertex
     // The 9:16 play area in output pixels and the world-to-screen scale.
     float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0, ppu_ = 1;
     Vec2 cameraPos_{};
