@@ -83,6 +83,22 @@ TEST_F(RendererTest, DrawableTexturePixelsAreUploadedAgainAfterApply) {
     EXPECT_TRUE(near(h.pixel(270, 480), kBlue)) << str(h.pixel(270, 480));
 }
 
+TEST_F(RendererTest, DrawableTextureCopiesAPicturesPixels) {
+    auto t = DrawableTexture::FromPicture(h.resources, "art/ui/red_dot.svg", 40, 40);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 40);
+    EXPECT_EQ(t->height(), 40);
+    EXPECT_EQ(t->GetPixel(0, 0).a, 0) << "outside the dot is transparent";
+    Rgba8 centre = t->GetPixel(20, 20);
+    EXPECT_EQ(centre.a, 255);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.g, 140);
+    platform::LogCapture log;
+    EXPECT_EQ(DrawableTexture::FromPicture(h.resources, "art/ui/none.svg"), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("art/ui/none.svg"), std::string::npos);
+}
+
 TEST_F(RendererTest, StrokeRunsItsGradientFromFirstPointToLast) {
     auto* lr = w.CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
     lr->positions = {{-2, 0}, {0, 0.001f}, {2, 0}};
