@@ -90,19 +90,30 @@ void SdlRenderer::drawBackground() {
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         paperW_ = w, paperH_ = h;
         if (paper_) {
-            // Paper with a faint ink dot every 36 canvas pixels.
-            std::vector<render::Rgba8> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+            // Paper with a faint ink dot every 36 canvas pixels. Only the pixels near a dot
+            // are computed: this runs at start-up and on every resize.
+            const render::Rgba8 plain = render::toRgba8(Color::rgb(kPaper));
+            std::vector<render::Rgba8> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
             Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
             float unit = static_cast<float>(h) / kCanvasHeight;
             float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    float fx = std::fmod(static_cast<float>(x) + 0.5f, grid) - grid / 2;
-                    float fy = std::fmod(static_cast<float>(y) + 0.5f, grid) - grid / 2;
-                    float cover =
-                        std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy), 0.0f, 1.0f);
-                    px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                        render::toRgba8(Color::lerp(paper, ink, 0.06f * cover));
+            for (float cy = grid / 2; cy < static_cast<float>(h); cy += grid)
+                for (float cx = grid / 2; cx < static_cast<float>(w); cx += grid) {
+                    int x0 = std::max(0, static_cast<int>(cx - radius - 1));
+                    int x1 = std::min(w - 1, static_cast<int>(cx + radius + 1));
+                    int y0 = std::max(0, static_cast<int>(cy - radius - 1));
+                    int y1 = std::min(h - 1, static_cast<int>(cy + radius + 1));
+                    for (int y = y0; y <= y1; ++y)
+                        for (int x = x0; x <= x1; ++x) {
+                            float fx = static_cast<float>(x) + 0.5f - cx;
+                            float fy = static_cast<float>(y) + 0.5f - cy;
+                            float cover = std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy),
+                                                     0.0f, 1.0f);
+                            if (cover > 0)
+                                px[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                   static_cast<size_t>(x)] =
+                                    render::toRgba8(Color::lerp(paper, ink, 0.06f * cover));
+                        }
                 }
             SDL_UpdateTexture(paper_, nullptr, px.data(), w * 4);
             SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);

@@ -1,8 +1,9 @@
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "platform/Log.h"
@@ -29,13 +30,34 @@ std::optional<Vec2> pngSize(const std::string& head) {
     return Vec2{static_cast<float>(w), static_cast<float>(h)};
 }
 
-// A length attribute in user units or px; percentages and other units give no size.
+// The quoted value of attribute `name` in an SVG start tag, or nullopt. (std::regex would do,
+// but building one costs more than reading the whole picture.)
+std::optional<std::string> attribute(const std::string& tag, const std::string& name) {
+    for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        size_t end = tag.find(tag[i], i + 1);
+        if (end == std::string::npos) return std::nullopt;
+        return tag.substr(i + 1, end - i - 1);
+    }
+    return std::nullopt;
+}
+
+// A length in user units or px; percentages and other units give no size.
 std::optional<float> svgLength(const std::string& tag, const char* name) {
-    std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([0-9.]+)\\s*(px)?\\s*[\"']");
-    std::smatch m;
-    if (!std::regex_search(tag, m, re)) return std::nullopt;
-    float v = std::strtof(m[1].str().c_str(), nullptr);
-    return v > 0 ? std::optional<float>(v) : std::nullopt;
+    auto text = attribute(tag, name);
+    if (!text) return std::nullopt;
+    char* end = nullptr;
+    float v = std::strtof(text->c_str(), &end);
+    std::string unit(end);
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
+    if (!(v > 0) || !(unit.empty() || unit == "px")) return std::nullopt;
+    return v;
 }
 
 std::optional<Vec2> svgSize(const std::string& text) {
@@ -46,13 +68,12 @@ std::optional<Vec2> svgSize(const std::string& text) {
     std::string tag = text.substr(start, end - start);
     auto w = svgLength(tag, "width"), h = svgLength(tag, "height");
     if (w && h) return Vec2{*w, *h};
-    std::smatch m;
-    std::regex viewBox(
-        "viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[\\s,]+[-0-9.]+[\\s,]+([0-9.]+)[\\s,]+([0-9.]+)");
-    if (std::regex_search(tag, m, viewBox)) {
-        float vw = std::strtof(m[1].str().c_str(), nullptr);
-        float vh = std::strtof(m[2].str().c_str(), nullptr);
-        if (vw > 0 && vh > 0) return Vec2{vw, vh};
+    if (auto box = attribute(tag, "viewBox")) {
+        for (char& c : *box)
+            if (c == ',') c = ' ';
+        float x = 0, y = 0, vw = 0, vh = 0;
+        if (std::sscanf(box->c_str(), "%f %f %f %f", &x, &y, &vw, &vh) == 4 && vw > 0 && vh > 0)
+            return Vec2{vw, vh};
     }
     return std::nullopt;
 }
