@@ -389,7 +389,10 @@ void World::Tick() {
 
     // 3. Logic.
     runStarts();
-    if (input_.GetMouseButtonDown()) {
+    // A press the user interface took does not reach colliders under it.
+    if (input_.GetMouseButtonDown() && events_.overUI_) {
+        pointerDownCollider_ = nullptr;
+    } else if (input_.GetMouseButtonDown()) {
         pointerDownCollider_ = nullptr;
         Vec3 w = camera_.ScreenToWorldPoint(input_.mousePosition());
         if (auto hit = collisions_->queryPoint(w.xy()))

@@ -142,6 +142,18 @@ TEST_F(Ui, PressElsewhereDeselectsAndReleaseOffTheButtonDoesNotClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(Ui, APressTheInterfaceTakesDoesNotReachACollider) {
+    GameObject* under = make("Under");
+    under->AddComponent<CircleCollider2D>()->setRadius(0.3f);
+    under->AddComponent<Probe>();
+    step();
+    journal().clear();
+    input.press(playCentre).move(playCentre + Vec2{5, 0}).release(playCentre).idle();
+    step(4);
+    for (const auto& l : journalOf("Under")) EXPECT_NE(l.rfind("Mouse", 0), 0u) << l;
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Pointer, PointerDownOnAColliderAndDragsAfterIt) {
     GameObject* dot = make("Dot");
     dot->setLocalPosition({1, 1});
