@@ -7,33 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ReferencePicture.h"
 #include "RenderHarness.h"
 #include "platform/gallery/Gallery.h"
 
 namespace {
 
 const std::filesystem::path kReferenceDir = QUILLORA_RENDER_REFERENCE_DIR;
-
-struct Diff {
-    long differing = 0;
-    long total = 0;
-    int worst = 0;
-};
-
-Diff compare(SDL_Surface* a, SDL_Surface* b, int tolerance) {
-    Diff d;
-    d.total = static_cast<long>(a->w) * a->h;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x) {
-            auto* pa = static_cast<Uint8*>(a->pixels) + y * a->pitch + x * 4;
-            auto* pb = static_cast<Uint8*>(b->pixels) + y * b->pitch + x * 4;
-            int worst = 0;
-            for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(pa[k] - pb[k]));
-            d.worst = std::max(d.worst, worst);
-            if (worst > tolerance) ++d.differing;
-        }
-    return d;
-}
 
 struct Shot {
     const char* name;
@@ -49,32 +29,7 @@ TEST_P(GalleryScreenshot, MatchesReference) {
     platform::gallery::RegisterGallery(*h.world);
     h.world->LoadSceneNow(platform::gallery::kSceneName);
     h.frames(shot.frames);
-    std::string error;
-    if (const char* update = std::getenv("QUILLORA_UPDATE_REFERENCE"); update && *update == '1') {
-        std::filesystem::create_directories(kReferenceDir);
-        ASSERT_TRUE(h.frontEnd->saveScreenshot(reference, error)) << error;
-        GTEST_SKIP() << "wrote " << reference;
-    }
-    SDL_Surface* raw = IMG_Load(reference.string().c_str());
-    ASSERT_NE(raw, nullptr) << "no reference picture " << reference
-                            << " (run with QUILLORA_UPDATE_REFERENCE=1)";
-    SDL_Surface* expected = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    SDL_Surface* actual = h.frontEnd->readFrame();
-    ASSERT_EQ(actual->w, expected->w);
-    ASSERT_EQ(actual->h, expected->h);
-    // Small differences in anti-aliasing are allowed; a moved, missing or recoloured element
-    // changes far more pixels than this.
-    Diff d = compare(actual, expected, 24);
-    const auto failed =
-        std::filesystem::temp_directory_path() / (std::string(shot.name) + "-actual.png");
-    if (d.differing * 1000 > d.total * 2) {
-        h.frontEnd->saveScreenshot(failed, error);
-        ADD_FAILURE() << d.differing << " of " << d.total << " pixels differ (worst " << d.worst
-                      << "); this frame is in " << failed;
-    }
-    SDL_FreeSurface(actual);
-    SDL_FreeSurface(expected);
+    render_test::expectMatchesReference(*h.frontEnd, reference, shot.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryScreenshot,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ReferencePicture.h"
 #include "RenderHarness.h"
 #include "app/Bot.h"
 #include "app/GameEntry.h"
@@ -27,7 +28,6 @@ void runUntil(render_test::Harness& h, const std::function<bool()>& done, int ma
     for (int i = 0; i < maxFrames && !done(); ++i) h.frame();
     ASSERT_TRUE(done()) << "the screen was not reached";
 }
-
 
 const Screen kScreens[] = {
     {"level1-tutorial",
@@ -75,41 +75,8 @@ TEST_P(GameScreen, MatchesReference) {
     screen.reach(h);
     if (HasFatalFailure()) return;
 
-    const auto reference = kReferenceDir / (std::string(screen.name) + ".png");
-    std::string error;
-    if (const char* update = std::getenv("QUILLORA_UPDATE_REFERENCE"); update && *update == '1') {
-        std::filesystem::create_directories(kReferenceDir);
-        ASSERT_TRUE(h.frontEnd->saveScreenshot(reference, error)) << error;
-        std::filesystem::remove_all(data);
-        GTEST_SKIP() << "wrote " << reference;
-    }
-    SDL_Surface* raw = IMG_Load(reference.string().c_str());
-    ASSERT_NE(raw, nullptr) << "no reference picture " << reference;
-    SDL_Surface* expected = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    SDL_Surface* actual = h.frontEnd->readFrame();
-    ASSERT_EQ(actual->w, expected->w);
-    ASSERT_EQ(actual->h, expected->h);
-    long differing = 0, total = static_cast<long>(actual->w) * actual->h;
-    for (int y = 0; y < actual->h; ++y)
-        for (int x = 0; x < actual->w; ++x) {
-            auto* a = static_cast<Uint8*>(actual->pixels) + y * actual->pitch + x * 4;
-            auto* b = static_cast<Uint8*>(expected->pixels) + y * expected->pitch + x * 4;
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(a[k] - b[k]) > 24) {
-                    ++differing;
-                    break;
-                }
-        }
-    if (differing * 1000 > total * 3) {
-        auto failed =
-            std::filesystem::temp_directory_path() / (std::string(screen.name) + "-actual.png");
-        h.frontEnd->saveScreenshot(failed, error);
-        ADD_FAILURE() << differing << " of " << total << " pixels differ; this frame is in "
-                      << failed;
-    }
-    SDL_FreeSurface(actual);
-    SDL_FreeSurface(expected);
+    render_test::expectMatchesReference(
+        *h.frontEnd, kReferenceDir / (std::string(screen.name) + ".png"), screen.name, 3);
     std::filesystem::remove_all(data);
 }
 
