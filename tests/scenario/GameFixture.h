@@ -167,7 +167,7 @@ class GameFixture : public ::testing::Test {
 
     // Opens the level list with its button.
     void openLevelList() {
-        tap(gp().gameObject()->find("btnLevels"));
+        tap(gp().gameObject()->find("bottomBar/btnLevels"));
         ASSERT_TRUE(shown(gp().levelController));
         step();  // the list lays out its rows
     }
