@@ -70,7 +70,6 @@ void BuildFirstScene(platform::World& w) {
     gm->audioWin = sound(gmObject, "audioWin", "sounds/win.wav", false);
     gm->audioOutLevel = sound(gmObject, "audioOutLevel", "sounds/outlevel.wav", false);
     gm->audioAchieved = sound(gmObject, "audioAchieved", "sounds/achieved.wav", false);
-    platform::Button::clickSound = [] {};  // screens play the button sound themselves
 
     w.CreateGameObject("AdsManager")->AddComponent<AdsManager>();
     w.CreateGameObject("RemoteConfigControl")->AddComponent<RemoteConfigControl>();
