@@ -390,7 +390,8 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
         std::vector<std::pair<Component*, const ComponentSpec*>> made;
         for (auto& b : built)
             for (const auto& spec : b.node->components)
-                made.emplace_back(ComponentRegistry::instance().find(spec.type)->create(*b.go), &spec);
+                made.emplace_back(ComponentRegistry::instance().find(spec.type)->create(*b.go),
+                                  &spec);
         for (auto& [component, spec] : made) {
             FieldReader reader(*spec, prefab.file, root, resources());
             ComponentRegistry::instance().find(spec->type)->configure(*component, reader);

@@ -110,7 +110,7 @@ class FieldReader {
 
 // Type name -> how to add and configure that component.
 class ComponentRegistry {
-public:
+  public:
     // Creating and configuring are apart: a template makes every component of the copy first,
     // so a field may name a component anywhere in it.
     struct Entry {
@@ -121,16 +121,16 @@ public:
 
     template <class T>
     void add(const std::string& type, std::function<void(T&, const FieldReader&)> configure) {
-        factories_[type] = Entry{
-            [](GameObject& go) -> Component* { return go.template AddComponent<T>(); },
-            [configure](Component& c, const FieldReader& r) {
-                if (configure) configure(static_cast<T&>(c), r);
-            }};
+        factories_[type] =
+            Entry{[](GameObject& go) -> Component* { return go.template AddComponent<T>(); },
+                  [configure](Component& c, const FieldReader& r) {
+                      if (configure) configure(static_cast<T&>(c), r);
+                  }};
     }
     const Entry* find(const std::string& type) const;
     bool has(const std::string& type) const { return find(type) != nullptr; }
 
-private:
+  private:
     std::map<std::string, Entry> factories_;
 };
 
