@@ -5,6 +5,7 @@
 #include "level/GamePlayManager.h"
 #include "platform/Animator.h"
 #include "platform/render/Renderers.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/ScrollList.h"
 #include "screens/EscapeManager.h"
 #include "screens/UILevelController.h"
@@ -165,6 +166,7 @@ void BuildGamePlayScene(platform::World& w) {
     // Bottom controls.
     platform::Image* hintIcon = nullptr;
     GameObject* bottomBar = node(canvas, "bottomBar");
+    bottomBar->AddComponent<platform::HorizontalLayout>()->spacing = 300;
     m->btnHint = roundButton(
         bottomBar, "btnHint", "art/ui/btn_round_yellow.svg", "art/ui/icon_hint.svg", "HINT",
         {-300, -690}, [] { gp()->ClickButtonHint(); }, &hintIcon);

@@ -2,6 +2,7 @@
 // user interface's selection and clicks, and pointer hooks on colliders.
 #include "EngineFixture.h"
 #include "platform/Collider2D.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/UI.h"
 
 namespace enginetest {
@@ -152,6 +153,20 @@ TEST_F(Ui, APressTheInterfaceTakesDoesNotReachACollider) {
     step(4);
     for (const auto& l : journalOf("Under")) EXPECT_NE(l.rfind("Mouse", 0), 0u) << l;
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Ui, ARowOfControlsStaysCentredWhenOneIsHidden) {
+    GameObject* row = make("Row");
+    row->AddComponent<HorizontalLayout>()->spacing = 300;
+    std::vector<GameObject*> buttons;
+    for (const char* name : {"A", "B", "C"}) buttons.push_back(make(name, row));
+    step();
+    EXPECT_FLOAT_EQ(buttons[0]->localPosition().x, -300);
+    EXPECT_FLOAT_EQ(buttons[2]->localPosition().x, 300);
+    buttons[0]->SetActive(false);
+    step();
+    EXPECT_FLOAT_EQ(buttons[1]->localPosition().x, -150);
+    EXPECT_FLOAT_EQ(buttons[2]->localPosition().x, 150);
 }
 
 TEST_F(Pointer, PointerDownOnAColliderAndDragsAfterIt) {
