@@ -6,6 +6,7 @@
 #include "level/GamePlayManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
+#include "platform/Collider2D.h"
 
 using platform::GameObject;
 using platform::InputFrame;
@@ -32,7 +33,17 @@ void Bot::traceCurrentLevel(LevelManager& lm) {
     std::vector<platform::Vec2> pts;
     for (auto& h : lm.listHint)
         if (h) pts.push_back(h->position().xy());
-    std::vector<int> order = level::SolveOrder(pts, level::SolveOptions{});
+    // Judge strokes against this level's real walls and waypoint size, as the game will.
+    level::SolveOptions options;
+    for (auto& wall : lm.listWall)
+        if (auto* box = wall ? wall->GetComponent<platform::BoxCollider2D>() : nullptr) {
+            platform::Bounds b = box->bounds();
+            options.walls.push_back({b.center(), b.size() * 0.5f});
+        }
+    if (!lm.listHint.empty() && lm.listHint[0])
+        if (auto* c = lm.listHint[0]->GetComponent<platform::CircleCollider2D>())
+            options.waypointRadius = c->bounds().size().x / 2;
+    std::vector<int> order = level::SolveOrder(pts, options);
     if (order.empty())
         for (size_t i = 0; i < pts.size(); ++i) order.push_back(static_cast<int>(i));
     if (order.empty()) order.push_back(-1);
