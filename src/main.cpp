@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/GameEntry.h"
+#include "entry/GameEntry.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/gallery/Gallery.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Bot.h"
-#include "app/GameEntry.h"
+#include "entry/Bot.h"
+#include "entry/GameEntry.h"
 #include "platform/World.h"
 
 namespace {

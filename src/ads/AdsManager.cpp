@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "app/GlobalConstants.h"
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "services/FireBaseController.h"
@@ -203,7 +203,7 @@ platform::Co AdsManager::WaitEndAdsInterval() {
 bool AdsManager::RunPendingInterstitialAction() {
     if (!actionFullAds) return false;
     // Taken out before it runs: the action may ask for the next interstitial itself.
-    std::function<void()> action = std::exchange(actionFullAds, nullptr);
+    std::function<void()> action = std::exchange(actionFullAds.value(), nullptr);
     action();
     doneAdsInterval = false;
     StartCoroutine(WaitEndAdsInterval());
@@ -296,7 +296,7 @@ void AdsManager::ShowRewardVideo(std::function<void()> actionDone, const std::st
 platform::Co AdsManager::WaitRewarded() {
     co_await platform::waitRealtime(waitRewarded);
     // Whatever action is stored by now; a copy, since the action may start another video.
-    std::function<void()> action = actionRewarded;
+    std::function<void()> action = actionRewarded.value();
     run(action);
 }
 

@@ -16,12 +16,13 @@
 #include "platform/Component.h"
 #include "platform/Coroutine.h"
 #include "platform/Object.h"
+#include "platform/WorldLocal.h"
 
 class AdsManager : public platform::Component {
   public:
-    static inline platform::Ref<AdsManager> instance;
+    static inline platform::WorldLocal<platform::Ref<AdsManager>, AdsManager, 0> instance;
     // The ad mediation SDK; none until whoever wires services sets it (before Start).
-    static inline platform::AdMediation* sdk = nullptr;
+    static inline platform::WorldLocal<platform::AdMediation*, AdsManager, 1> sdk;
 
     // Build settings of the ad SDK. The start-of-app placement shares the interstitial unit.
     static constexpr const char* SdkKey =
@@ -33,13 +34,13 @@ class AdsManager : public platform::Component {
     static constexpr const char* MRecAdUnitId = "adb2d00fd72617cd";
 
     // The completion action of the interstitial being shown; empty when none is pending.
-    static inline std::function<void()> actionFullAds;
+    static inline platform::WorldLocal<std::function<void()>, AdsManager, 2> actionFullAds;
     // Placement of the latest interstitial request that reached the readiness test.
-    static inline std::string forceAdsPosition;
+    static inline platform::WorldLocal<std::string, AdsManager, 3> forceAdsPosition;
     // Reward action of the latest rewarded video asked to show; replaced at each show.
-    static inline std::function<void()> actionRewarded;
+    static inline platform::WorldLocal<std::function<void()>, AdsManager, 4> actionRewarded;
     // Placement of the latest rewarded request; empty until the first one.
-    static inline std::string rewardAdsPosition;
+    static inline platform::WorldLocal<std::string, AdsManager, 5> rewardAdsPosition;
 
     // True when a paced interstitial may be shown.
     bool doneAdsInterval = true;

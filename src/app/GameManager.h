@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/Singleton.h"
-#include "level/BasePen.h"
+#include "base/BasePen.h"
 #include "platform/AudioSource.h"
 
 class GameManager : public Singleton<GameManager> {

@@ -25,11 +25,19 @@ class Singleton : public platform::Component {
     // The stored instance, without searching or creating (nullptr when none).
     static T* Existing() { return stored().get(); }
 
-  private:
-    static platform::Ref<T>& stored() {
-        static platform::Ref<T> ref;
-        return ref;
+  protected:
+    // Makes this object the stored instance while none is stored (called as it wakes), so
+    // Existing() finds it before anyone asked for Instance().
+    void ClaimInstance() {
+        if (!stored()) stored() = static_cast<T*>(this);
     }
+
+  private:
+    // Kept by the world, so a new world starts without the last one's instance.
+    struct Slot {
+        platform::Ref<T> ref;
+    };
+    static platform::Ref<T>& stored() { return platform::World::current().context<Slot>().ref; }
     static std::string className() {
         std::string n = T::kClassName;
         return n;

@@ -6,16 +6,18 @@
 #include <stdexcept>
 
 #include "app/GameManager.h"
-#include "app/GlobalConstants.h"
+#include "base/GlobalConstants.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "save/FileIOHelper.h"
 #include "save/SaveErrors.h"
 
 namespace {
+struct ManagerSlot {
+    std::unique_ptr<UserDataManager> manager;
+};
 std::unique_ptr<UserDataManager>& slot() {
-    static std::unique_ptr<UserDataManager> m;
-    return m;
+    return platform::World::current().context<ManagerSlot>().manager;
 }
 
 size_t catalogueSize() {
@@ -37,9 +39,7 @@ UserDataManager& UserDataManager::Instance() {
     return *slot();
 }
 
-void UserDataManager::Reset() {
-    slot().reset();
-}
+UserDataManager::~UserDataManager() = default;
 
 UserDataManager::UserDataManager() {
     auto folder = platform::World::current().device().persistentDataPath().string();

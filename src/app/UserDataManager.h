@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 #include "platform/Device.h"
 
 class UserDataManager {
   public:
+    // One per world: a new world starts with no profile loaded.
     static UserDataManager& Instance();
-    // Forgets the manager (a new run of the game in the same process, e.g. tests).
-    static void Reset();
+    ~UserDataManager();
 
     std::string dataFilePath;
 

@@ -2,7 +2,7 @@
 
 #include "app/GameManager.h"
 #include "app/UserDataManager.h"
-#include "level/GamePlayManager.h"
+#include "level/LevelHost.h"
 #include "level/LevelManager.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -34,8 +34,8 @@ void DrawLine::Start() {
 void DrawLine::Update() {
     auto& in = world().input();
     selBtn = world().eventSystem().currentSelectedGameObject();
-    GamePlayManager* gp = GamePlayManager::Existing();
-    if (gp && gp->showTut) return;
+    LevelHost* gp = LevelHost::Current();
+    if (gp && gp->StrokeBlocked()) return;
     if (in.GetMouseButtonDown()) CreateLine();
     if (in.GetMouseButton() && (!selBtn || selBtn->layer != platform::GameObject::kUILayer)) {
         Vec2 p = pointerWorld();

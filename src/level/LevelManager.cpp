@@ -2,7 +2,7 @@
 
 #include "app/GameManager.h"
 #include "app/UserDataManager.h"
-#include "level/GamePlayManager.h"
+#include "level/LevelHost.h"
 #include "platform/Collider2D.h"
 #include "platform/render/Renderers.h"
 
@@ -25,12 +25,12 @@ LevelManager* LevelManager::Current() {
 }
 
 void LevelManager::Start() {
-    GamePlayManager* gp = GamePlayManager::Instance();
-    if (hint && !hint->children().empty() && gp->hintObject) {
+    LevelHost* gp = LevelHost::Current();
+    if (hint && !hint->children().empty() && gp && gp->HintTemplate()) {
         auto kids = hint->children();
         for (size_t i = 0; i < kids.size(); ++i) {
             Vec3 p = kids[i]->position();
-            GameObject* wp = world().Instantiate(*gp->hintObject, p, hintInstan.get());
+            GameObject* wp = world().Instantiate(*gp->HintTemplate(), p, hintInstan.get());
             if (auto* sr = wp->GetComponent<platform::SpriteRenderer>()) sr->setEnabled(false);
             listHint.emplace_back(wp);
             kids[i]->SetActive(false);
@@ -67,7 +67,7 @@ void LevelManager::Start() {
     if (iconSuccess) iconSuccess->SetActive(false);
     presentcount = 0;
     totalpoint = static_cast<int>(listHint.size());
-    gp->CheckShowTutorial();
+    if (gp) gp->CheckShowTutorial();
 }
 
 void LevelManager::Update() {
@@ -115,9 +115,9 @@ platform::Co LevelManager::Win() {
             anim->speed = 1;
             anim->Play("WinAnimation", 0, 0);
         }
-        GamePlayManager::Instance()->WinLevel(2.0f);
+        if (LevelHost* host = LevelHost::Current()) host->WinLevel(2.0f);
     } else {
-        GamePlayManager::Instance()->WinLevel(0.5f);
+        if (LevelHost* host = LevelHost::Current()) host->WinLevel(0.5f);
     }
 }
 

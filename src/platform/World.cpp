@@ -23,6 +23,9 @@ World& World::current() {
 bool World::hasCurrent() {
     return g_current != nullptr;
 }
+void World::makeCurrent() {
+    g_current = this;
+}
 
 World::World(WorldServices services)
     : services_(services),

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -60,6 +62,18 @@ class World {
     // The world the game runs in (the game's class-wide instances live in it).
     static World& current();
     static bool hasCurrent();
+    // A new world becomes the current one; with several alive (tools, tests) this picks one.
+    void makeCurrent();
+
+    // Class-wide state of the game that belongs to this world: one T per world, made on first
+    // use and destroyed with the world, so a new world starts clean and two worlds never see
+    // each other's instances.
+    template <class T>
+    T& context() {
+        auto& slot = context_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Objects. New objects belong to the active scene, at the root or under `parent`.
     GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -127,6 +141,9 @@ class World {
     Collider2D* colliderById(uint32_t id) const;
 
   private:
+    // Declared first so it is destroyed last, after every object that may still reach it.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> context_;
+
     friend class GameObject;
     friend class Component;
     void onComponentAdded(Component* c);

@@ -1,5 +1,9 @@
 #include "save/DataManager.h"
 
+#include <memory>
+
+#include "platform/World.h"
+
 #include <sys/stat.h>
 
 #include "platform/Log.h"
@@ -11,6 +15,13 @@
 namespace save {
 
 DataManager& DataManager::Instance() {
+    // Inside the game each world has its own; a tool without a world has one for the process.
+    if (platform::World::hasCurrent()) {
+        struct Slot {
+            std::unique_ptr<DataManager> helper{new DataManager()};
+        };
+        return *platform::World::current().context<Slot>().helper;
+    }
     static DataManager instance;
     return instance;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 #include "save/DesEncryption.h"
 #include "save/NrbfWriter.h"
 

@@ -1,5 +1,9 @@
 #include "save/FileIOHelper.h"
 
+#include <memory>
+
+#include "platform/World.h"
+
 #include <stdexcept>
 
 #include "save/FileStore.h"
@@ -9,6 +13,13 @@
 namespace save {
 
 FileIOHelper& FileIOHelper::Instance() {
+    // Inside the game each world has its own; a tool without a world has one for the process.
+    if (platform::World::hasCurrent()) {
+        struct Slot {
+            std::unique_ptr<FileIOHelper> helper{new FileIOHelper()};
+        };
+        return *platform::World::current().context<Slot>().helper;
+    }
     static FileIOHelper instance;
     return instance;
 }

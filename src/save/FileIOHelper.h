@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 #include "save/DesEncryption.h"
 
 namespace save {

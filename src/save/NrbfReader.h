@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 
 namespace save {
 

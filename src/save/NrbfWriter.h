@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 
 namespace save {
 

@@ -1,7 +1,7 @@
 #include "screens/EscapeManager.h"
 
-#include "level/GamePlayManager.h"
 #include "platform/Tween.h"
+#include "screens/GamePlayManager.h"
 
 void EscapeManager::Update() {
     if (!world().input().backKeyDown()) return;

@@ -1,8 +1,8 @@
 // Awarded gems: the counter counts up and six pooled icons fly into it.
 #include <cmath>
 
-#include "level/GamePlayManager.h"
 #include "platform/Tween.h"
+#include "screens/GamePlayManager.h"
 #include "screens/ItemFly.h"
 
 using platform::GameObject;

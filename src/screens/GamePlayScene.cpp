@@ -2,12 +2,12 @@
 
 #include "app/GameManager.h"
 #include "level/DrawLine.h"
-#include "level/GamePlayManager.h"
 #include "platform/Animator.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/ScrollList.h"
 #include "screens/EscapeManager.h"
+#include "screens/GamePlayManager.h"
 #include "screens/UILevelController.h"
 #include "screens/UiBuild.h"
 

@@ -1,8 +1,8 @@
 // The play screen's popups: quit, rate-us, no-internet, closing the level list.
 #include "app/GameManager.h"
 #include "app/UserDataManager.h"
-#include "level/GamePlayManager.h"
 #include "screens/EscapeManager.h"
+#include "screens/GamePlayManager.h"
 
 namespace {
 void playButton() {

@@ -1,7 +1,7 @@
 #include "screens/UILevelController.h"
 
 #include "app/UserDataManager.h"
-#include "level/GamePlayManager.h"
+#include "screens/GamePlayManager.h"
 
 void ItemLevel::Reload(int lv) {
     level = lv;

@@ -7,13 +7,15 @@
 
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/WorldLocal.h"
 #include "services/EventRecords.h"
 #include "services/Tracker.h"
 #include "services/TrackerController.h"
 
 class FireBaseController : public platform::Component {
   public:
-    static inline platform::Ref<FireBaseController> instance;
+    static inline platform::WorldLocal<platform::Ref<FireBaseController>, FireBaseController>
+        instance;
 
     // Game time when the facade was created; "time_play" counts from here.
     float timeInGame = 0;

@@ -7,10 +7,12 @@
 
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/WorldLocal.h"
 
 class RemoteConfigControl : public platform::Component {
   public:
-    static inline platform::Ref<RemoteConfigControl> instance;
+    static inline platform::WorldLocal<platform::Ref<RemoteConfigControl>, RemoteConfigControl>
+        instance;
 
     // Each field name is also its stored-settings key and its key on the service. These are the
     // values until the cache is first read; the cache defaults differ for two of them.

@@ -12,12 +12,13 @@
 #include "platform/Analytics.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/WorldLocal.h"
 #include "services/EventRecords.h"
 
 class TrackerController : public platform::Component {
   public:
     // The analytics service; none until whoever wires services sets it.
-    static inline platform::Analytics* analytics = nullptr;
+    static inline platform::WorldLocal<platform::Analytics*, TrackerController, 0> analytics;
 
     // The stored controller, else the first one in the loaded scenes (then stored).
     static TrackerController* Instance();
@@ -53,5 +54,6 @@ class TrackerController : public platform::Component {
     void Collect(std::string_view fieldName, std::optional<std::string_view> text);
     void SendCollected();
 
-    static inline platform::Ref<TrackerController> instance_;
+    static inline platform::WorldLocal<platform::Ref<TrackerController>, TrackerController, 1>
+        instance_;
 };

@@ -6,8 +6,8 @@
 
 #include "ads/AdsManager.h"
 #include "ads/ScriptedAdMediation.h"
-#include "app/GlobalConstants.h"
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "platform/Log.h"
 #include "save/FileIOHelper.h"
 #include "services/FireBaseController.h"

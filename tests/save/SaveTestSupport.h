@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 
 namespace savetest {
 

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameEntry.h"
 #include "app/UserDataManager.h"
-#include "level/GamePlayManager.h"
+#include "entry/GameEntry.h"
 #include "level/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
@@ -27,6 +26,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "save/FileIOHelper.h"
+#include "screens/GamePlayManager.h"
 #include "screens/UILevelController.h"
 #include "services/RemoteConfigControl.h"
 

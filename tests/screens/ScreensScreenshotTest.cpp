@@ -9,10 +9,10 @@
 
 #include "ReferencePicture.h"
 #include "RenderHarness.h"
-#include "app/Bot.h"
-#include "app/GameEntry.h"
-#include "level/GamePlayManager.h"
+#include "entry/Bot.h"
+#include "entry/GameEntry.h"
 #include "level/LevelManager.h"
+#include "screens/GamePlayManager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalConstants.h"
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "services/EventRecords.h"
 #include "services/FireBaseController.h"
 #include "services/ServiceTestWorld.h"

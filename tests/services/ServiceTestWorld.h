@@ -82,27 +82,14 @@ class ServiceTestWorld : public ::testing::Test {
 
     ServiceTestWorld() {
         device.dataPath = dir;
-        ResetStatics();
-        UserDataManager::Reset();
         world = std::make_unique<platform::World>(
             platform::WorldServices{&clock, &device, &settings, &resources, &audio, nullptr});
         TrackerController::analytics = &analytics;
     }
     ~ServiceTestWorld() override {
         world.reset();
-        UserDataManager::Reset();
-        ResetStatics();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-    }
-
-    static void ResetStatics() {
-        AdsManager::sdk = nullptr;
-        AdsManager::actionFullAds = nullptr;
-        AdsManager::actionRewarded = nullptr;
-        AdsManager::forceAdsPosition.clear();
-        AdsManager::rewardAdsPosition.clear();
-        TrackerController::analytics = nullptr;
     }
 
     template <class T>

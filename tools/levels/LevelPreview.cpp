@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/GameComponents.h"
+#include "entry/GameComponents.h"
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
 #include "platform/Audio.h"

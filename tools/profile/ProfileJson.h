@@ -3,7 +3,7 @@
 // array are null, the pen array is an array of booleans.
 #include <nlohmann/json.hpp>
 
-#include "app/UserData.h"
+#include "base/UserData.h"
 
 namespace profile {
 

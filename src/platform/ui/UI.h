@@ -9,6 +9,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/WorldLocal.h"
 #include "platform/render/Renderers.h"
 
 namespace platform {
@@ -53,7 +54,7 @@ class Button : public Component {
     std::function<void()> onClick;
     bool interactable = true;
     // Played for every click (set once by the game: the button sound).
-    static inline std::function<void()> clickSound;
+    static inline WorldLocal<std::function<void()>, Button> clickSound;
 
     bool isPressed() const;  // held down by the pointer right now (pressed look)
     Vec2 hitSize() const;    // the box of this object's Graphic, in canvas pixels

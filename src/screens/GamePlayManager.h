@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/Singleton.h"
+#include "level/LevelHost.h"
 #include "platform/Animator.h"
 #include "platform/Resources.h"
 #include "platform/ui/UI.h"
 
-class GamePlayManager : public Singleton<GamePlayManager> {
+class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
   public:
     static constexpr const char* kClassName = "GamePlayManager";
     using GO = platform::Ref<platform::GameObject>;
@@ -55,10 +56,14 @@ class GamePlayManager : public Singleton<GamePlayManager> {
     void SetupLevel();
     void SetupUILevel();
     platform::Co RunShowHand();
-    bool CheckShowTutorial();
+    bool CheckShowTutorial() override;
     void ClickButtonHint();
     void ShowHintSuccess();
-    void WinLevel(float timeDelay);
+    void WinLevel(float timeDelay) override;
+
+    // What the level rules read of the hub.
+    bool StrokeBlocked() const override { return showTut; }
+    const platform::PrefabRef& HintTemplate() const override { return hintObject; }
     void ShowButtonNext();
     void ClickButtonNext();
     void HideCommingSoon();

@@ -1,4 +1,4 @@
-#include "app/GameComponents.h"
+#include "entry/GameComponents.h"
 
 #include "level/LevelManager.h"
 #include "platform/Resources.h"

@@ -1,12 +1,12 @@
-#include "app/Bot.h"
+#include "entry/Bot.h"
 
 #include <cmath>
 
 #include "app/GameManager.h"
-#include "level/GamePlayManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
 #include "platform/Collider2D.h"
+#include "screens/GamePlayManager.h"
 
 using platform::GameObject;
 using platform::InputFrame;

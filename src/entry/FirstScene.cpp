@@ -1,4 +1,4 @@
-#include "app/FirstScene.h"
+#include "entry/FirstScene.h"
 
 #include "ads/AdsManager.h"
 #include "app/GameManager.h"

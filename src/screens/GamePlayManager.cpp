@@ -1,11 +1,11 @@
-#include "level/GamePlayManager.h"
+#include "screens/GamePlayManager.h"
 
 #include <algorithm>
 
 #include "ads/AdsManager.h"
 #include "app/GameManager.h"
-#include "app/GlobalConstants.h"
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "level/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
@@ -41,6 +41,8 @@ std::string GamePlayManager::TemplatePath(int level, int first10Level) {
 }
 
 void GamePlayManager::Awake() {
+    ClaimInstance();
+    LevelHost::Register(this, this);
     listPool.clear();
 }
 
