@@ -6,7 +6,10 @@ flavour="${1:-release}"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
-  *) echo "build.sh: unknown flavour '$flavour' (release or asan)" >&2; exit 2 ;;
+  # What a packager types: the plain Release build (-O3), compiled to catch its warnings.
+  plain)   args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  *) echo "build.sh: unknown flavour '$flavour' (release, asan or plain)" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "${args[@]}" >/dev/null
+cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+  -DQUILLORA_WERROR=ON "${args[@]}" >/dev/null
 cmake --build "build/$flavour" -j "$(nproc)"

@@ -8,6 +8,9 @@ jobs="$(nproc)"
 bash scripts/build.sh release
 (cd build/release && ctest --output-on-failure -j "$jobs")
 
+# The build a packager types must build too (compile only: its tests are the release ones).
+bash scripts/build.sh plain
+
 bash scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -81,7 +81,8 @@ TEST_F(ProfileTool, EncodeNamesTheFieldThatIsWrong) {
         WriteJson(dir / "bad.json", j);
         auto r = RunProgram({kTool, "encode", dir / "bad.json", dir / "out.dat"});
         EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.err.find("\"" + std::string(c.field) + "\""), std::string::npos) << r.err;
+        const std::string quoted = std::string(1, '"').append(c.field).append(1, '"');
+        EXPECT_NE(r.err.find(quoted), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
     }
 }

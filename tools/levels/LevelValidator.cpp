@@ -8,7 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/GameComponents.h"
+#include "entry/GameComponents.h"
 #include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
@@ -366,7 +366,10 @@ namespace {
 
 std::string orderText(const std::vector<int>& order) {
     std::string s;
-    for (int i : order) s += (s.empty() ? "" : " ") + std::to_string(i);
+    for (int i : order) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(i);
+    }
     return s;
 }
 

@@ -100,7 +100,9 @@ UserData FromJson(const nlohmann::json& j) {
         ++known;
     });
     if (known != j.size())
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            // A named copy: Clang 14 cannot capture a structured binding in a lambda.
+            const std::string key = item.key();
             bool isField = false;
             forEachField([&](const char* name, auto) { isField = isField || key == name; });
             if (!isField) bad(key, "not a field of the profile");
