@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/UI.h"
@@ -101,7 +103,34 @@ void Animator::LateUpdate() {
     sample();
 }
 
-static AnimationTrack::Property parseProperty(const std::string& p) {
+namespace {
+
+using AnimJson = nlohmann::json;
+
+// Errors carry the field path below the Animator ("states.Win.tracks[0].keys[1]"); the
+// template reader adds the file and the component's place.
+[[noreturn]] void animBad(const std::string& field, const std::string& problem) {
+    throw ContentError("", field, problem);
+}
+
+float animNumber(const AnimJson& j, const std::string& field, double lo, double hi) {
+    double v = 0;
+    if (!j.is_number()) animBad(field, "expected a number");
+    if (!jsonNumberIn(j, lo, hi, v)) {
+        std::ostringstream s;
+        s << "the number " << j.dump() << " is outside " << lo << " to " << hi;
+        animBad(field, s.str());
+    }
+    return static_cast<float>(v);
+}
+
+std::string animText(const AnimJson& obj, const char* key, const std::string& where) {
+    if (!obj.contains(key)) return {};
+    if (!obj[key].is_string()) animBad(where + "." + key, "expected a text");
+    return obj[key].get<std::string>();
+}
+
+AnimationTrack::Property parseProperty(const std::string& p, const std::string& field) {
     using P = AnimationTrack::Property;
     if (p == "position") return P::Position;
     if (p == "scale") return P::Scale;
@@ -109,81 +138,98 @@ static AnimationTrack::Property parseProperty(const std::string& p) {
     if (p == "alpha") return P::Alpha;
     if (p == "sprite") return P::Sprite;
     if (p == "active") return P::Active;
-    throw std::runtime_error("unknown property '" + p + "'");
+    animBad(field, "unknown property '" + p.substr(0, 60) + "'");
 }
+
+AnimationTrack::Key parseKey(const AnimJson& kj, AnimationTrack::Property property,
+                             const std::string& kw) {
+    using P = AnimationTrack::Property;
+    if (!kj.is_array() || kj.size() != 2) animBad(kw, "expected [time, value]");
+    AnimationTrack::Key k{animNumber(kj[0], kw + "[0]", 0, limits::kMaxMagnitude), {}, 0, {},
+                          false};
+    const auto& v = kj[1];
+    const std::string vw = kw + "[1]";
+    switch (property) {
+        case P::Position:
+        case P::Scale: {
+            if (!v.is_array() || v.size() < 2 || v.size() > 3) animBad(vw, "expected [x, y]");
+            double limit = property == P::Scale ? limits::kMaxScale : limits::kMaxMagnitude;
+            float xyz[3] = {0, 0, property == P::Scale ? 1.0f : 0.0f};
+            for (std::size_t i = 0; i < v.size(); ++i)
+                xyz[i] = animNumber(v[i], vw + "[" + std::to_string(i) + "]", -limit, limit);
+            k.vec = {xyz[0], xyz[1], xyz[2]};
+            break;
+        }
+        case P::Rotation:
+            k.number = animNumber(v, vw, -limits::kMaxRotation, limits::kMaxRotation);
+            break;
+        case P::Alpha:
+            k.number = animNumber(v, vw, 0, 1);
+            break;
+        case P::Sprite:
+            if (!v.is_string()) animBad(vw, "expected a path");
+            k.text = v.get<std::string>();
+            break;
+        case P::Active:
+            if (!v.is_boolean()) animBad(vw, "expected true or false");
+            k.flag = v.get<bool>();
+            break;
+    }
+    return k;
+}
+
+}  // namespace
 
 std::map<std::string, AnimationState> Animator::parseStates(const nlohmann::json& j) {
     std::map<std::string, AnimationState> out;
-    if (!j.is_object()) throw std::runtime_error("states: expected an object of states");
+    if (!j.is_object()) animBad("states", "expected an object of states");
     for (auto& [name, sj] : j.items()) {
         std::string where = "states." + name;
-        if (!sj.is_object()) throw std::runtime_error(where + ": expected an object");
+        if (!sj.is_object()) animBad(where, "expected an object");
         AnimationState st;
-        if (!sj.contains("length") || !sj["length"].is_number())
-            throw std::runtime_error(where + ".length: expected a number");
-        st.length = sj["length"].get<float>();
-        st.loop = sj.value("loop", false);
+        if (!sj.contains("length")) animBad(where + ".length", "missing");
+        st.length = animNumber(sj["length"], where + ".length", 0, limits::kMaxMagnitude);
+        if (sj.contains("loop")) {
+            if (!sj["loop"].is_boolean()) animBad(where + ".loop", "expected true or false");
+            st.loop = sj["loop"].get<bool>();
+        }
         if (sj.contains("tracks")) {
             const auto& tj = sj["tracks"];
-            if (!tj.is_array()) throw std::runtime_error(where + ".tracks: expected an array");
-            for (size_t ti = 0; ti < tj.size(); ++ti) {
+            if (!tj.is_array()) animBad(where + ".tracks", "expected an array");
+            for (std::size_t ti = 0; ti < tj.size(); ++ti) {
                 std::string tw = where + ".tracks[" + std::to_string(ti) + "]";
                 const auto& t = tj[ti];
+                if (!t.is_object()) animBad(tw, "expected an object");
                 AnimationTrack tr;
-                tr.target = t.value("target", "");
-                try {
-                    tr.property = parseProperty(t.value("property", ""));
-                } catch (const std::exception& e) {
-                    throw std::runtime_error(tw + ".property: " + e.what());
-                }
+                tr.target = animText(t, "target", tw);
+                tr.property = parseProperty(animText(t, "property", tw), tw + ".property");
                 if (!t.contains("keys") || !t["keys"].is_array())
-                    throw std::runtime_error(tw + ".keys: expected an array of [time, value]");
-                float last = -1;
-                for (size_t ki = 0; ki < t["keys"].size(); ++ki) {
-                    const auto& kj = t["keys"][ki];
+                    animBad(tw + ".keys", "expected an array of [time, value]");
+                const auto& keys = t["keys"];
+                tr.keys.reserve(keys.size());
+                for (std::size_t ki = 0; ki < keys.size(); ++ki) {
                     std::string kw = tw + ".keys[" + std::to_string(ki) + "]";
-                    if (!kj.is_array() || kj.size() != 2 || !kj[0].is_number())
-                        throw std::runtime_error(kw + ": expected [time, value]");
-                    AnimationTrack::Key k{kj[0].get<float>(), {}, 0, {}, false};
-                    if (k.time < last)
-                        throw std::runtime_error(kw + ": keys must be in time order");
-                    last = k.time;
-                    const auto& v = kj[1];
-                    using P = AnimationTrack::Property;
-                    switch (tr.property) {
-                        case P::Position:
-                        case P::Scale:
-                            if (!v.is_array() || v.size() < 2 || !v[0].is_number() ||
-                                !v[1].is_number())
-                                throw std::runtime_error(kw + ": expected [x, y]");
-                            k.vec = {v[0].get<float>(), v[1].get<float>(),
-                                     v.size() > 2 ? v[2].get<float>()
-                                                  : (tr.property == P::Scale ? 1.0f : 0.0f)};
-                            break;
-                        case P::Rotation:
-                        case P::Alpha:
-                            if (!v.is_number())
-                                throw std::runtime_error(kw + ": expected a number");
-                            k.number = v.get<float>();
-                            break;
-                        case P::Sprite:
-                            if (!v.is_string()) throw std::runtime_error(kw + ": expected a path");
-                            k.text = v.get<std::string>();
-                            break;
-                        case P::Active:
-                            if (!v.is_boolean())
-                                throw std::runtime_error(kw + ": expected true or false");
-                            k.flag = v.get<bool>();
-                            break;
-                    }
+                    AnimationTrack::Key k = parseKey(keys[ki], tr.property, kw);
+                    if (!tr.keys.empty() && k.time < tr.keys.back().time)
+                        animBad(kw, "keys must be in time order");
                     tr.keys.push_back(std::move(k));
                 }
                 st.tracks.push_back(std::move(tr));
             }
         }
-        if (sj.contains("events"))
-            for (const auto& e : sj["events"])
-                st.events.emplace_back(e.value("time", 0.0f), e.value("call", std::string{}));
+        if (sj.contains("events")) {
+            const auto& ej = sj["events"];
+            if (!ej.is_array()) animBad(where + ".events", "expected an array");
+            for (std::size_t ei = 0; ei < ej.size(); ++ei) {
+                std::string ew = where + ".events[" + std::to_string(ei) + "]";
+                const auto& e = ej[ei];
+                if (!e.is_object()) animBad(ew, "expected {\"time\": ..., \"call\": ...}");
+                float time = e.contains("time")
+                                 ? animNumber(e["time"], ew + ".time", 0, limits::kMaxMagnitude)
+                                 : 0.0f;
+                st.events.emplace_back(time, animText(e, "call", ew));
+            }
+        }
         out[name] = std::move(st);
     }
     return out;

@@ -56,7 +56,8 @@ class Animator : public Component {
     // Applies the current state at the current time (also used right after Play).
     void sample();
 
-    // Reads states from JSON; throws std::runtime_error with a field path on bad data.
+    // Reads states from JSON; throws ContentError (no file; the field below the Animator, such
+    // as "states.Win.tracks[0].keys[1]") on bad data.
     static std::map<std::string, AnimationState> parseStates(const nlohmann::json& states);
 
   private:

@@ -1,7 +1,15 @@
 #include "platform/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "platform/Animator.h"
@@ -37,6 +45,112 @@ bool parseColor(const std::string& s, Color& out) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// JSON text
+
+bool jsonNumberIn(const nlohmann::json& j, double lo, double hi, double& out) {
+    if (!j.is_number()) return false;
+    double v = j.get<double>();
+    if (!std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+namespace {
+
+// Follows the parser through the document so an error can name where it stopped. Only the
+// open containers are kept, so a deep document costs its depth once, not once per level.
+class JsonPath {
+  public:
+    void open(bool array) { stack_.push_back({array, 0, {}}); }
+    void key(std::string k) {
+        if (!stack_.empty()) stack_.back().key = std::move(k);
+    }
+    // A value is complete at the current place (a scalar, or a container on its close).
+    void valueDone() {
+        if (stack_.empty()) return;
+        if (stack_.back().array)
+            ++stack_.back().index;
+        else
+            stack_.back().key.clear();  // an error after a member is not the member's
+    }
+    void close() {
+        if (!stack_.empty()) stack_.pop_back();
+        valueDone();
+    }
+    std::size_t depth() const { return stack_.size(); }
+    std::string text() const {
+        std::string s;
+        for (const auto& f : stack_) {
+            if (f.array)
+                s += "[" + std::to_string(f.index) + "]";
+            else if (!f.key.empty())
+                s += (s.empty() ? "" : ".") + f.key;
+        }
+        return s;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        std::size_t index;
+        std::string key;
+    };
+    std::vector<Frame> stack_;
+};
+
+std::string shortened(std::string text) {
+    constexpr std::size_t kMax = 120;
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] ".
+std::string parserMessage(const char* what) {
+    std::string m = what;
+    if (!m.empty() && m[0] == '[')
+        if (auto end = m.find("] "); end != std::string::npos) m = m.substr(end + 2);
+    return m;
+}
+
+}  // namespace
+
+nlohmann::json ParseContentJson(std::string_view text, const std::string& file) {
+    using nlohmann::json;
+    JsonPath path;
+    json::parser_callback_t cb = [&](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (path.depth() >= static_cast<std::size_t>(limits::kMaxJsonDepth))
+                    throw ContentError(file, path.text().empty() ? "(root)" : path.text(),
+                                       "nested deeper than " +
+                                           std::to_string(limits::kMaxJsonDepth) + " levels");
+                path.open(event == json::parse_event_t::array_start);
+                break;
+            case json::parse_event_t::key:
+                path.key(parsed.get<std::string>());
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                path.close();
+                break;
+            case json::parse_event_t::value:
+                path.valueDone();
+                break;
+        }
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), cb);
+    } catch (const json::out_of_range& e) {
+        // The number the lexer could not hold, e.g. 1e400.
+        throw ContentError(file, path.text(), "number out of range: " + parserMessage(e.what()));
+    } catch (const json::exception& e) {
+        throw ContentError(file, path.text(), "not valid JSON: " + parserMessage(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Template parsing
 
 namespace {
@@ -45,59 +159,116 @@ namespace {
     throw ContentError(file, field, what);
 }
 
-Vec3 readVec(const nlohmann::json& j, const std::string& file, const std::string& field, float z) {
-    if (!j.is_array() || j.size() < 2 || j.size() > 3)
-        bad(file, field, "expected an array of 2 or 3 numbers");
-    for (auto& e : j)
-        if (!e.is_number()) bad(file, field, "expected numbers, found " + e.dump());
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : z};
+std::string rangeText(double lo, double hi) {
+    std::ostringstream s;
+    s << lo << " to " << hi;
+    return s.str();
 }
 
+float readNumber(const nlohmann::json& j, const std::string& file, const std::string& field,
+                 double lo, double hi) {
+    double v = 0;
+    if (!j.is_number()) bad(file, field, "expected a number, found " + shortened(j.dump()));
+    if (!jsonNumberIn(j, lo, hi, v))
+        bad(file, field, "the number " + shortened(j.dump()) + " is outside " + rangeText(lo, hi));
+    return static_cast<float>(v);
+}
+
+int readInt(const nlohmann::json& j, const std::string& file, const std::string& field, int lo,
+            int hi) {
+    if (!j.is_number_integer()) bad(file, field, "expected an integer");
+    bool inside = j.is_number_unsigned()
+                      ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::max(hi, 0)) &&
+                            hi >= 0 && lo <= static_cast<std::int64_t>(j.get<std::uint64_t>())
+                      : j.get<std::int64_t>() >= lo && j.get<std::int64_t>() <= hi;
+    if (!inside) bad(file, field, "the integer " + j.dump() + " is outside " + rangeText(lo, hi));
+    return static_cast<int>(j.get<std::int64_t>());
+}
+
+Vec3 readVec(const nlohmann::json& j, const std::string& file, const std::string& field, float z,
+             double limit = limits::kMaxMagnitude) {
+    if (!j.is_array() || j.size() < 2 || j.size() > 3)
+        bad(file, field, "expected an array of 2 or 3 numbers");
+    float v[3] = {0, 0, z};
+    for (std::size_t i = 0; i < j.size(); ++i)
+        v[i] = readNumber(j[i], file, field + "[" + std::to_string(i) + "]", -limit, limit);
+    return {v[0], v[1], v[2]};
+}
+
+// Where a node sits, kept as links to its parents: the text is only made for an error or for
+// a node with components, so deep trees never copy their paths at every level.
+struct NodeAt {
+    const NodeAt* parent;
+    std::size_t index;  // in the parent's children
+    int depth;
+    std::string text() const {
+        std::vector<std::size_t> chain;
+        for (const NodeAt* n = this; n && n->parent; n = n->parent) chain.push_back(n->index);
+        std::string s;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            s += (s.empty() ? "" : ".") + std::string("children[") + std::to_string(*it) + "]";
+        return s;
+    }
+    std::string field(const char* f) const {
+        std::string w = text();
+        return w.empty() ? std::string(f) : w + "." + f;
+    }
+};
+
 void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& file,
-               const std::string& where) {
-    auto at = [&](const char* f) { return where.empty() ? std::string(f) : where + "." + f; };
-    if (!j.is_object()) bad(file, where.empty() ? "(root)" : where, "expected an object");
+               const NodeAt& at, std::size_t& nodes) {
+    if (++nodes > limits::kMaxNodes)
+        bad(file, at.field("children"),
+            "more than " + std::to_string(limits::kMaxNodes) + " objects in one template");
+    if (!j.is_object()) {
+        std::string w = at.text();
+        bad(file, w.empty() ? "(root)" : w, "expected an object");
+    }
     if (!j.contains("name") || !j["name"].is_string())
-        bad(file, at("name"), "missing or not a text");
+        bad(file, at.field("name"), "missing or not a text");
     node.name = j["name"].get<std::string>();
     if (j.contains("tag")) {
-        if (!j["tag"].is_string()) bad(file, at("tag"), "expected a text");
+        if (!j["tag"].is_string()) bad(file, at.field("tag"), "expected a text");
         node.tag = j["tag"].get<std::string>();
     }
-    if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer()) bad(file, at("layer"), "expected an integer");
-        node.layer = j["layer"].get<int>();
-    }
+    if (j.contains("layer")) node.layer = readInt(j["layer"], file, at.field("layer"), 0, limits::kMaxLayer);
     if (j.contains("active")) {
-        if (!j["active"].is_boolean()) bad(file, at("active"), "expected true or false");
+        if (!j["active"].is_boolean()) bad(file, at.field("active"), "expected true or false");
         node.active = j["active"].get<bool>();
     }
-    if (j.contains("position")) node.position = readVec(j["position"], file, at("position"), 0);
-    if (j.contains("scale")) node.scale = readVec(j["scale"], file, at("scale"), 1);
-    if (j.contains("rotation")) {
-        if (!j["rotation"].is_number()) bad(file, at("rotation"), "expected a number");
-        node.rotation = j["rotation"].get<float>();
-    }
+    if (j.contains("position"))
+        node.position = readVec(j["position"], file, at.field("position"), 0);
+    if (j.contains("scale"))
+        node.scale = readVec(j["scale"], file, at.field("scale"), 1, limits::kMaxScale);
+    if (j.contains("rotation"))
+        node.rotation = readNumber(j["rotation"], file, at.field("rotation"),
+                                   -limits::kMaxRotation, limits::kMaxRotation);
     if (j.contains("components")) {
         const auto& cs = j["components"];
-        if (!cs.is_array()) bad(file, at("components"), "expected an array");
-        for (size_t i = 0; i < cs.size(); ++i) {
-            std::string cw = at("components") + "[" + std::to_string(i) + "]";
+        if (!cs.is_array()) bad(file, at.field("components"), "expected an array");
+        const std::string base = at.field("components");
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            std::string cw = base + "[" + std::to_string(i) + "]";
             if (!cs[i].is_object() || !cs[i].contains("type") || !cs[i]["type"].is_string())
                 bad(file, cw + ".type", "missing component type");
             ComponentSpec spec{cs[i]["type"].get<std::string>(), cs[i], cw};
             if (!ComponentRegistry::instance().has(spec.type))
-                bad(file, cw + ".type", "unknown component type '" + spec.type + "'");
+                bad(file, cw + ".type", "unknown component type '" + shortened(spec.type) + "'");
             node.components.push_back(std::move(spec));
         }
     }
     if (j.contains("children")) {
         const auto& ch = j["children"];
-        if (!ch.is_array()) bad(file, at("children"), "expected an array");
-        for (size_t i = 0; i < ch.size(); ++i) {
+        if (!ch.is_array()) bad(file, at.field("children"), "expected an array");
+        if (!ch.empty() && at.depth >= limits::kMaxNodeDepth)
+            bad(file, at.field("children"),
+                "children nested deeper than " + std::to_string(limits::kMaxNodeDepth) +
+                    " levels");
+        node.children.reserve(ch.size());
+        for (std::size_t i = 0; i < ch.size(); ++i) {
             node.children.emplace_back();
-            parseNode(ch[i], node.children.back(), file,
-                      at("children") + "[" + std::to_string(i) + "]");
+            NodeAt child{&at, i, at.depth + 1};
+            parseNode(ch[i], node.children.back(), file, child, nodes);
         }
     }
 }
@@ -109,14 +280,20 @@ PrefabRef Resources::ParsePrefab(const nlohmann::json& doc, const std::string& f
     auto p = std::make_shared<Prefab>();
     p->file = file;
     p->resourcePath = resourcePath;
-    parseNode(doc, p->root, file, "");
+    std::size_t nodes = 0;
+    NodeAt root{nullptr, 0, 0};
+    parseNode(doc, p->root, file, root, nodes);
     return p;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Files
 
-Resources::Resources(std::filesystem::path contentRoot) : root_(std::move(contentRoot)) {}
+Resources::Resources(std::filesystem::path contentRoot) : root_(std::move(contentRoot)) {
+    std::error_code ec;
+    realRoot_ = std::filesystem::weakly_canonical(std::filesystem::absolute(root_, ec), ec);
+    if (ec) realRoot_ = root_.lexically_normal();
+}
 
 std::filesystem::path Resources::resolve(std::string_view relative) const {
     std::filesystem::path rel{std::string(relative)};
@@ -128,7 +305,17 @@ std::filesystem::path Resources::resolve(std::string_view relative) const {
         if (part == "..")
             throw ContentError(std::string(relative), "",
                                "content paths may not use '..' to leave the content folder");
-    return root_ / rel.lexically_normal();
+    std::filesystem::path full = root_ / rel.lexically_normal();
+    // A link inside the folder may point anywhere: what counts is where it leads.
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(full, ec);
+    if (!ec) {
+        auto [r, p] = std::mismatch(realRoot_.begin(), realRoot_.end(), real.begin(), real.end());
+        if (r != realRoot_.end())
+            throw ContentError(full.string(), "",
+                               "leads outside the content folder (to " + real.string() + ")");
+    }
+    return full;
 }
 
 bool Resources::exists(std::string_view relative) const {
@@ -141,26 +328,47 @@ bool Resources::exists(std::string_view relative) const {
 
 nlohmann::json Resources::LoadJson(std::string_view relative) const {
     auto path = resolve(relative);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw NotFoundError(path.string(), "file not found");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(path.string(), "", std::string("not valid JSON: ") + e.what());
+    const std::string file = path.string();
+    // Non-blocking, so a FIFO or a device under the name is refused instead of waited on.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) throw NotFoundError(file, "file not found");
+        throw ContentError(file, "", std::string("cannot open: ") + std::strerror(err));
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ContentError(file, "", std::string("cannot read: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw ContentError(file, "", "not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > limits::kMaxFileBytes)
+        throw ContentError(file, "",
+                           std::to_string(st.st_size) + " bytes is larger than the " +
+                               std::to_string(limits::kMaxFileBytes) + " a content file may have");
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ContentError(file, "", std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return ParseContentJson(text, file);
 }
 
 PrefabRef Resources::TryLoadPrefab(std::string_view resourcePath) {
     if (auto it = cache_.find(resourcePath); it != cache_.end()) return it->second;
     std::string rel = "templates/" + std::string(resourcePath) + ".json";
-    if (!exists(rel)) {
-        resolve(rel);  // a path that leaves the content root is an error, not "missing"
-        return nullptr;
-    }
+    std::filesystem::path file = resolve(rel);  // a path that leaves the root is an error
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return nullptr;
     auto doc = LoadJson(rel);
-    auto p = ParsePrefab(doc, resolve(rel).string(), std::string(resourcePath));
+    auto p = ParsePrefab(doc, file.string(), std::string(resourcePath));
     cache_.emplace(std::string(resourcePath), p);
     return p;
 }
@@ -206,17 +414,27 @@ void FieldReader::get(const char* f, bool& out, bool required) const {
     QUILLORA_FIELD(j.is_boolean(), "true or false", out = j.get<bool>())
 }
 void FieldReader::get(const char* f, int& out, bool required) const {
-    QUILLORA_FIELD(j.is_number_integer(), "an integer", out = j.get<int>())
+    get(f, out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), required);
+}
+void FieldReader::get(const char* f, int& out, int lo, int hi, bool required) const {
+    QUILLORA_FIELD(true, "", out = readInt(j, file_, spec_.where + "." + f, lo, hi))
 }
 void FieldReader::get(const char* f, float& out, bool required) const {
-    QUILLORA_FIELD(j.is_number(), "a number", out = j.get<float>())
+    get(f, out, -limits::kMaxMagnitude, limits::kMaxMagnitude, required);
+}
+void FieldReader::get(const char* f, float& out, double lo, double hi, bool required) const {
+    QUILLORA_FIELD(true, "", out = readNumber(j, file_, spec_.where + "." + f, lo, hi))
 }
 void FieldReader::get(const char* f, std::string& out, bool required) const {
     QUILLORA_FIELD(j.is_string(), "a text", out = j.get<std::string>())
 }
 void FieldReader::get(const char* f, Vec2& out, bool required) const {
-    QUILLORA_FIELD(j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number(),
-                   "[x, y] numbers", out = Vec2(j[0].get<float>(), j[1].get<float>()))
+    get(f, out, -limits::kMaxMagnitude, limits::kMaxMagnitude, required);
+}
+void FieldReader::get(const char* f, Vec2& out, double lo, double hi, bool required) const {
+    QUILLORA_FIELD(j.is_array() && j.size() == 2, "[x, y] numbers",
+                   out = Vec2(readNumber(j[0], file_, spec_.where + "." + f + "[0]", lo, hi),
+                              readNumber(j[1], file_, spec_.where + "." + f + "[1]", lo, hi)))
 }
 void FieldReader::get(const char* f, Vec3& out, bool required) const {
     QUILLORA_FIELD(j.is_array() && (j.size() == 2 || j.size() == 3), "[x, y] or [x, y, z] numbers",
@@ -228,10 +446,10 @@ void FieldReader::get(const char* f, Color& out, bool required) const {
 }
 void FieldReader::get(const char* f, std::vector<int>& out, bool required) const {
     QUILLORA_FIELD(
-        j.is_array(), "an array of integers", out.clear(); for (auto& e
-                                                                : j) {
-            if (!e.is_number_integer()) fail(f, "expected integers");
-            out.push_back(e.get<int>());
+        j.is_array(), "an array of integers", out.clear(); for (std::size_t i = 0; i < j.size();
+                                                                ++i) {
+            out.push_back(readInt(j[i], file_, spec_.where + "." + f + "[" + std::to_string(i) + "]",
+                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         })
 }
 
@@ -266,22 +484,22 @@ void FieldReader::get(const char* f, PrefabRef& out, bool required) const {
 // Registry of component types
 
 static void registerEngineComponents(ComponentRegistry& r) {
+    constexpr int kOrder = limits::kMaxSortingOrder;
     r.add<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& c, const FieldReader& f) {
         f.get("sprite", c.sprite);
-        f.get("size", c.size);
+        f.get("size", c.size, 0, limits::kMaxMagnitude);
         f.get("color", c.color);
-        f.get("order", c.sortingOrder);
+        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
         f.get("flipX", c.flipX);
         bool enabled = true;
         f.get("enabled", enabled);
         c.setEnabled(enabled);
     });
     r.add<LineRenderer>("LineRenderer", [](LineRenderer& c, const FieldReader& f) {
-        f.get("width", c.width);
-        f.get("order", c.sortingOrder);
+        f.get("width", c.width, 0, limits::kMaxMagnitude);
+        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
         int count = 0;
-        f.get("positionCount", count);
-        if (count < 0) f.fail("positionCount", "must not be negative");
+        f.get("positionCount", count, 0, limits::kMaxPositionCount);
         c.setPositionCount(count);
     });
     r.add<Rigidbody2D>("Rigidbody2D", nullptr);
@@ -302,19 +520,19 @@ static void registerEngineComponents(ComponentRegistry& r) {
         f.get("isTrigger", c.isTrigger);
     });
     r.add<EdgeCollider2D>("EdgeCollider2D", [](EdgeCollider2D& c, const FieldReader& f) {
-        f.get("edgeRadius", c.edgeRadius);
+        f.get("edgeRadius", c.edgeRadius, 0, limits::kMaxMagnitude);
         f.get("isTrigger", c.isTrigger);
     });
     r.add<Animator>("Animator", [](Animator& c, const FieldReader& f) {
         if (f.has("states")) {
             try {
                 c.states = Animator::parseStates(f.raw("states"));
-            } catch (const std::runtime_error& e) {
-                f.fail("states", e.what());
+            } catch (const ContentError& e) {
+                f.fail(e.field.c_str(), e.problem);
             }
         }
         f.get("defaultState", c.defaultState);
-        f.get("speed", c.speed);
+        f.get("speed", c.speed, -100, 100);
         if (!c.defaultState.empty() && !c.HasState(c.defaultState))
             f.fail("defaultState", "no state named '" + c.defaultState + "'");
     });
@@ -324,17 +542,19 @@ static void registerEngineComponents(ComponentRegistry& r) {
         f.get("playOnAwake", c.playOnAwake);
     });
     r.add<Canvas>("Canvas",
-                  [](Canvas& c, const FieldReader& f) { f.get("order", c.sortingOrder); });
+                  [](Canvas& c, const FieldReader& f) {
+                      f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
+                  });
     r.add<Image>("Image", [](Image& c, const FieldReader& f) {
         f.get("sprite", c.sprite);
-        f.get("size", c.size);
+        f.get("size", c.size, 0, limits::kMaxMagnitude);
         f.get("color", c.color);
         f.get("raycastTarget", c.raycastTarget);
     });
     r.add<Text>("Text", [](Text& c, const FieldReader& f) {
         f.get("text", c.text);
-        f.get("fontSize", c.fontSize);
-        f.get("size", c.size);
+        f.get("fontSize", c.fontSize, 1, 1000);
+        f.get("size", c.size, 0, limits::kMaxMagnitude);
         f.get("color", c.color);
     });
     r.add<Button>("Button",

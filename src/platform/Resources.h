@@ -4,6 +4,7 @@
 // A template is a JSON tree of objects with components; a component's fields are read by the
 // reader registered for its type name (see ComponentRegistry). Errors name the file, the field
 // and the problem; a missing file is NotFoundError, distinct from a malformed one.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +36,27 @@ class NotFoundError : public ContentError {
   public:
     NotFoundError(std::string file, std::string what);
 };
+
+// What a content file may hold (docs/content.md states them). A file past any of these is an
+// error naming the field, never a hang, a crash or an allocation the size of the value.
+namespace limits {
+inline constexpr std::size_t kMaxFileBytes = 1 << 20;  // any JSON content file
+inline constexpr int kMaxJsonDepth = 64;               // arrays and objects inside each other
+inline constexpr int kMaxNodeDepth = 32;               // children inside children
+inline constexpr std::size_t kMaxNodes = 10000;        // objects in one template
+inline constexpr double kMaxMagnitude = 100000;        // any number: positions, sizes, times
+inline constexpr double kMaxScale = 1000;
+inline constexpr double kMaxRotation = 3600;  // degrees: ten turns
+inline constexpr int kMaxPositionCount = 10000;
+inline constexpr int kMaxLayer = 31;
+inline constexpr int kMaxSortingOrder = 32767;  // sorting orders are 16-bit
+}  // namespace limits
+
+// A JSON number inside [lo, hi] (finite), as a double; false for anything else.
+bool jsonNumberIn(const nlohmann::json& j, double lo, double hi, double& out);
+// Parses JSON text with the nesting limit; errors (including numbers out of range, such as
+// 1e400) name the file and the field path where the parser stopped.
+nlohmann::json ParseContentJson(std::string_view text, const std::string& file);
 
 struct ComponentSpec {
     std::string type;
@@ -77,10 +99,15 @@ class FieldReader {
 
     // Required fields throw ContentError naming the field; optional ones keep `out`.
     void get(const char* field, bool& out, bool required = false) const;
+    // Numbers are finite and within +-limits::kMaxMagnitude unless a range is given; integers
+    // always fit their type.
     void get(const char* field, int& out, bool required = false) const;
+    void get(const char* field, int& out, int lo, int hi, bool required = false) const;
     void get(const char* field, float& out, bool required = false) const;
+    void get(const char* field, float& out, double lo, double hi, bool required = false) const;
     void get(const char* field, std::string& out, bool required = false) const;
     void get(const char* field, Vec2& out, bool required = false) const;
+    void get(const char* field, Vec2& out, double lo, double hi, bool required = false) const;
     void get(const char* field, Vec3& out, bool required = false) const;
     void get(const char* field, Color& out, bool required = false) const;
     void get(const char* field, std::vector<int>& out, bool required = false) const;
@@ -139,7 +166,8 @@ class Resources {
     explicit Resources(std::filesystem::path contentRoot);
 
     const std::filesystem::path& root() const { return root_; }
-    // A path under the content root; throws ContentError for a path that would leave it.
+    // A path under the content root; throws ContentError for a path that would leave it, also
+    // through a symbolic link.
     std::filesystem::path resolve(std::string_view relative) const;
     bool exists(std::string_view relative) const;
 
@@ -155,6 +183,7 @@ class Resources {
 
   private:
     std::filesystem::path root_;
+    std::filesystem::path realRoot_;  // the root with its links followed
     std::map<std::string, PrefabRef, std::less<>> cache_;
 };
 

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](json& d) {
                         d["children"][2]["children"][1]["position"] = {"up", 1};
                     },
-                    {"children[2].children[1].position", "expected numbers"}},
+                    {"children[2].children[1].position[0]", "expected a number"}},
         BadTemplate{"NoLevelManager",
                     [](json& d) { d["components"] = json::array(); },
                     {"expected exactly one LevelManager, found 0"}},

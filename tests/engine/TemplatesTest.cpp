@@ -115,7 +115,7 @@ TEST_F(Templates, MalformedTemplatesNameFileFieldAndProblem) {
          "components[0].target", "'Gone'"},
         {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Animator",
              "states": {"Idle": {"loop": true}}}]}]})",
-         false, "children[0].components[0].states", "states.Idle.length"},
+         false, "children[0].components[0].states.Idle.length", "missing"},
     };
     int n = 0;
     for (const auto& c : cases) {
