@@ -12,6 +12,8 @@
 #include "entry/GameEntry.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/desktop/DataFolderLock.h"
+#include "platform/desktop/StopSignals.h"
 #include "platform/gallery/Gallery.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlDevice.h"
@@ -24,9 +26,12 @@ namespace {
 
 constexpr double kHeadlessFrameSeconds = 1.0 / 50.0;
 
-int fail(const std::string& line) {
+// Exit statuses besides 0 and 1 (any other failure to start or to play what was asked):
+constexpr int kExitFolderInUse = 3;  // another game runs on the data folder
+
+int fail(const std::string& line, int status = 1) {
     std::fprintf(stderr, "quillora: %s\n", line.c_str());
-    return 1;
+    return status;
 }
 
 bool parseWindow(const std::string& text, int& w, int& h) {
@@ -82,17 +87,25 @@ int main(int argc, char** argv) {
         everyDir = every[1];
     }
 
+    // Before any window: a second game on the same folder says so and touches nothing.
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) return fail("cannot create the data folder " + dataDir + ": " + ec.message());
+    std::string error;
+    auto lockOutcome = platform::desktop::DataFolderLock::Outcome::Failed;
+    auto folderLock = platform::desktop::DataFolderLock::Acquire(dataDir, lockOutcome, error);
+    if (!folderLock)
+        return fail(error, lockOutcome == platform::desktop::DataFolderLock::Outcome::Busy
+                               ? kExitFolderInUse
+                               : 1);
+    platform::desktop::InstallStopSignals();
+
     auto console = spdlog::stdout_logger_st("quillora");
     console->set_pattern("%v");
     platform::Log::addSink([console](std::string_view line) { console->info("{}", line); });
 
-    std::string error;
     auto frontEnd = platform::sdl::SdlFrontEnd::Create(feOptions, error);
     if (!frontEnd) return fail(error);
-
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) return fail("cannot create the data folder " + dataDir + ": " + ec.message());
     if (!everyDir.empty()) {
         std::filesystem::create_directories(everyDir, ec);
         if (ec) return fail("cannot create " + everyDir.string() + ": " + ec.message());
@@ -125,10 +138,15 @@ int main(int argc, char** argv) {
         platform::WorldServices{&clock, &device, settings.get(), &resources, &audio, &input});
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
     platform::gallery::RegisterGallery(world);
-    if (showGallery)
+    if (showGallery) {
         world.LoadSceneNow(platform::gallery::kSceneName);
-    else
+    } else {
+        if (std::string problem = game::CheckRequiredContent(world); !problem.empty())
+            return fail("broken content: " + problem, game::kExitBrokenContent);
+        if (std::string problem = game::CheckProfileAccess(world); !problem.empty())
+            return fail(problem);
         game::Start(world, options);
+    }
 
     auto drawFrame = [&] {
         renderer.setPixelScale(frontEnd->pixelScale());
@@ -160,7 +178,7 @@ int main(int argc, char** argv) {
             gameEnded = true;
             break;
         }
-        if (lastFrame || device.quitRequested()) break;
+        if (lastFrame || device.quitRequested() || platform::desktop::StopRequested()) break;
         if (!headless) {
             // Paces to the game's frame rate. With vsync on a display of less than twice that
             // rate, present already waits about a frame: sleeping as well would halve the rate
@@ -177,6 +195,9 @@ int main(int argc, char** argv) {
         drawFrame();
         save(screenshot);
     }
+    if (platform::desktop::StopRequested())
+        platform::Log::write("Stopped by signal " +
+                             std::to_string(platform::desktop::StopSignal()));
     world.ApplicationQuit();
     (void)gameEnded;
     return game::ExitCode();

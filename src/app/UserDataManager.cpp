@@ -1,7 +1,9 @@
 #include "app/UserDataManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -51,13 +53,22 @@ void UserDataManager::InitDesEncrypt(const std::string& key) {
 }
 
 void UserDataManager::Load() {
-    if (!std::filesystem::exists(dataFilePath)) {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(dataFilePath, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw save::PermissionError("cannot look at " + dataFilePath + ": " + ec.message());
+    if (!std::filesystem::exists(status) ||
+        (std::filesystem::is_symlink(status) && !std::filesystem::exists(dataFilePath, ec))) {
         userData = UserData{};
         Init();
         return;
     }
     try {
         userData = FileIOHelper::Instance().ReadFile(dataFilePath);
+    } catch (const save::PermissionError& e) {
+        // Not damaged, only closed to us: the player's progress stays where it is.
+        platform::Log::write(std::string("Save file cannot be opened: ") + e.what());
+        throw;
     } catch (const save::SaveError& e) {
         // Keep the unreadable file for support, never overwrite it, and play on a new profile.
         std::string aside = dataFilePath + ".unreadable";
@@ -112,6 +123,39 @@ void UserDataManager::CheckUpdateNewData() {
         u.UnlockPen->resize(n, false);
     }
     u.CurrentVersion = platform::World::current().device().appVersion();
+    ClampToShowable(u);
+}
+
+int32_t UserDataManager::AddSaturated(int32_t value, int32_t add) {
+    int64_t sum = static_cast<int64_t>(value) + add;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+void UserDataManager::ClampToShowable(UserData& u) {
+    // Only memory changes here: the file keeps its bytes until the next save moment.
+    std::vector<std::string> changed;
+    auto atLeast = [&](int32_t& v, int32_t lo, const char* name) {
+        if (v < lo) {
+            changed.push_back(std::string(name) + " " + std::to_string(v) + " -> " +
+                              std::to_string(lo));
+            v = lo;
+        }
+    };
+    atLeast(u.Level_Unlock, 1, "Level_Unlock");
+    atLeast(u.Level_Last_Play, 1, "Level_Last_Play");
+    atLeast(u.Gem, 0, "Gem");
+    atLeast(u.Count_Hint, 0, "Count_Hint");
+    atLeast(u.Count_Play_Game, 0, "Count_Play_Game");
+    atLeast(u.Count_Ads_Reward, 0, "Count_Ads_Reward");
+    atLeast(u.Count_Ads_Gem, 0, "Count_Ads_Gem");
+    atLeast(u.Count_Login_Day, 0, "Count_Login_Day");
+    atLeast(u.Count_Claim_Login_Day, 0, "Count_Claim_Login_Day");
+    if (changed.empty()) return;
+    std::string line = "Profile values out of range were brought into range:";
+    for (const auto& c : changed) line += " " + c + ";";
+    line.pop_back();
+    platform::Log::write(line);
 }
 
 void UserDataManager::Save() {

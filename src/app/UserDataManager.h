@@ -1,5 +1,6 @@
 #pragma once
 // Owner of the one player profile: load or create, bring up to date, save.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,12 @@ class UserDataManager {
     void CheckUpdateNewData();
     // Writes the whole profile. A failed write is logged and thrown; memory keeps its values.
     void Save();
+
+    // value + add, held at the 32-bit limits instead of overflowing.
+    static int32_t AddSaturated(int32_t value, int32_t add);
+    // Brings values the game cannot show into range (levels at least 1, counts not negative)
+    // and logs each change. Memory only.
+    static void ClampToShowable(UserData& u);
 
     static std::string TimeToString(const platform::DateTime& t);
     static platform::DateTime ConvertTime(const std::string& text);

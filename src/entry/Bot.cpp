@@ -6,6 +6,7 @@
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
 #include "platform/Collider2D.h"
+#include "platform/Log.h"
 #include "screens/GamePlayManager.h"
 
 using platform::GameObject;
@@ -43,6 +44,13 @@ void Bot::traceCurrentLevel(LevelManager& lm) {
     if (!lm.listHint.empty() && lm.listHint[0])
         if (auto* c = lm.listHint[0]->GetComponent<platform::CircleCollider2D>())
             options.waypointRadius = c->bounds().size().x / 2;
+    if (std::string problem = level::CheckSolvable(pts, options); !problem.empty()) {
+        // Nothing a finger could trace: give the level up at once.
+        platform::Log::write("Bot: level " + std::to_string(played_ + 1) +
+                             " cannot be played: " + problem);
+        attempts_ = kMaxAttempts;
+        return;
+    }
     std::vector<int> order = level::SolveOrder(pts, options);
     if (order.empty())
         for (size_t i = 0; i < pts.size(); ++i) order.push_back(static_cast<int>(i));
@@ -129,7 +137,7 @@ void Bot::poll(InputFrame& out) {
     }
     idleFrames_ = 0;
     if (!lm->isWin) {
-        if (attempts_ >= 3) {
+        if (attempts_ >= kMaxAttempts) {
             // Give the level up: count it and move on through the list.
             ++played_;
             attempts_ = 0;
@@ -143,6 +151,6 @@ void Bot::poll(InputFrame& out) {
         }
         ++attempts_;
         traceCurrentLevel(*lm);
-        wait_ = 8;
+        wait_ = attempts_ >= kMaxAttempts && script_.empty() ? 0 : 8;
     }
 }

@@ -25,6 +25,8 @@ class Bot final : public platform::InputSource {
     void traceCurrentLevel(LevelManager& lm);
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
 
+    static constexpr int kMaxAttempts = 3;  // strokes per level before the bot gives it up
+
     platform::World& world_;
     int levels_;
     int won_ = 0, played_ = 0, attempts_ = 0;

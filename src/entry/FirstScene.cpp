@@ -5,6 +5,7 @@
 #include "app/Splash.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/ui/UI.h"
 #include "services/FireBaseController.h"
 #include "services/RemoteConfigControl.h"
@@ -12,37 +13,6 @@
 using platform::GameObject;
 
 namespace {
-
-std::vector<BasePen> loadPens(platform::Resources& res) {
-    std::vector<BasePen> pens;
-    auto doc = res.LoadJson("pens/pens.json");
-    const auto& list = doc.at("pens");
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& p = list[i];
-        std::string where = "pens[" + std::to_string(i) + "]";
-        BasePen pen;
-        pen.idPen = p.value("idPen", static_cast<int>(i));
-        pen.price = p.value("price", 0);
-        pen.unlock = p.value("unlock", false);
-        pen.name = p.value("name", std::string{});
-        pen.sprPen = p.value("sprPen", std::string{});
-        pen.color.colorKeys.clear();
-        pen.color.alphaKeys.clear();
-        for (const auto& k : p.at("color").at("colors")) {
-            platform::Color c;
-            if (!platform::parseColor(k.at(1).get<std::string>(), c))
-                throw platform::ContentError(res.resolve("pens/pens.json").string(),
-                                             where + ".color", "bad colour");
-            pen.color.colorKeys.emplace_back(k.at(0).get<float>(), c);
-        }
-        if (p.at("color").contains("alphas"))
-            for (const auto& k : p["color"]["alphas"])
-                pen.color.alphaKeys.emplace_back(k.at(0).get<float>(), k.at(1).get<float>());
-        if (pen.color.alphaKeys.empty()) pen.color.alphaKeys = {{0, 1}, {1, 1}};
-        pens.push_back(std::move(pen));
-    }
-    return pens;
-}
 
 platform::AudioSource* sound(GameObject* parent, const char* name, const char* clip, bool loop) {
     GameObject* go = parent->world().CreateGameObject(name, parent);
@@ -59,12 +29,86 @@ namespace game {
 
 int kMaxLevel = 40;
 
+std::vector<BasePen> LoadPens(platform::Resources& res) {
+    const std::string file = res.resolve("pens/pens.json").string();
+    auto doc = res.LoadJson("pens/pens.json");
+    auto bad = [&](const std::string& field, const std::string& problem) {
+        throw platform::ContentError(file, field, problem);
+    };
+    if (!doc.is_object() || !doc.contains("pens") || !doc["pens"].is_array())
+        bad("pens", "expected a list of pens");
+    const auto& list = doc["pens"];
+    if (list.empty()) bad("pens", "the catalogue needs at least one pen");
+    if (list.size() > kMaxPens) bad("pens", "more than " + std::to_string(kMaxPens) + " pens");
+    auto number = [&](const nlohmann::json& j, const std::string& field, double lo, double hi) {
+        double v = 0;
+        if (!platform::jsonNumberIn(j, lo, hi, v))
+            bad(field, "expected a number from " + std::to_string(static_cast<int>(lo)) + " to " +
+                           std::to_string(static_cast<int>(hi)));
+        return static_cast<float>(v);
+    };
+    std::vector<BasePen> pens;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& p = list[i];
+        std::string where = "pens[" + std::to_string(i) + "]";
+        if (!p.is_object()) bad(where, "expected an object");
+        BasePen pen;
+        pen.idPen = static_cast<int>(i);
+        if (p.contains("idPen"))
+            pen.idPen = static_cast<int>(number(p["idPen"], where + ".idPen", 0, 1e6));
+        if (p.contains("price"))
+            pen.price = static_cast<int>(number(p["price"], where + ".price", 0, 1e6));
+        if (p.contains("unlock")) {
+            if (!p["unlock"].is_boolean()) bad(where + ".unlock", "expected true or false");
+            pen.unlock = p["unlock"].get<bool>();
+        }
+        for (const char* key : {"name", "sprPen"})
+            if (p.contains(key) && !p[key].is_string()) bad(where + "." + key, "expected a text");
+        pen.name = p.value("name", std::string{});
+        pen.sprPen = p.value("sprPen", std::string{});
+        if (!p.contains("color") || !p["color"].is_object())
+            bad(where + ".color", "expected a gradient {colors, alphas}");
+        const auto& color = p["color"];
+        pen.color.colorKeys.clear();
+        pen.color.alphaKeys.clear();
+        // Keys are [position, value] with positions rising within 0..1.
+        auto keys = [&](const char* name, auto&& add) {
+            std::string field = where + ".color." + name;
+            if (!color.contains(name)) return;
+            const auto& ks = color[name];
+            if (!ks.is_array() || ks.empty()) bad(field, "expected a list of [position, value]");
+            float last = 0;
+            for (size_t k = 0; k < ks.size(); ++k) {
+                std::string kf = field + "[" + std::to_string(k) + "]";
+                if (!ks[k].is_array() || ks[k].size() != 2) bad(kf, "expected [position, value]");
+                float pos = number(ks[k][0], kf + "[0]", 0, 1);
+                if (pos < last) bad(kf, "positions must rise");
+                last = pos;
+                add(pos, ks[k][1], kf + "[1]");
+            }
+        };
+        if (!color.contains("colors")) bad(where + ".color.colors", "missing");
+        keys("colors", [&](float pos, const nlohmann::json& v, const std::string& field) {
+            platform::Color c;
+            if (!v.is_string() || !platform::parseColor(v.get<std::string>(), c))
+                bad(field, "expected a colour \"#RRGGBB\"");
+            pen.color.colorKeys.emplace_back(pos, c);
+        });
+        keys("alphas", [&](float pos, const nlohmann::json& v, const std::string& field) {
+            pen.color.alphaKeys.emplace_back(pos, number(v, field, 0, 1));
+        });
+        if (pen.color.alphaKeys.empty()) pen.color.alphaKeys = {{0, 1}, {1, 1}};
+        pens.push_back(std::move(pen));
+    }
+    return pens;
+}
+
 void BuildFirstScene(platform::World& w) {
     // The app object with its catalogue comes first: loading the profile sizes the pen flags by it.
     GameObject* gmObject = w.CreateGameObject("GameManager");
     auto* gm = gmObject->AddComponent<GameManager>();
     gm->maxLevel = kMaxLevel;
-    gm->ListBasePen = loadPens(w.resources());
+    gm->ListBasePen = LoadPens(w.resources());
     gm->audioBG = sound(gmObject, "audioBG", "sounds/music.wav", true);
     gm->audioButton = sound(gmObject, "audioButton", "sounds/button.wav", false);
     gm->audioWin = sound(gmObject, "audioWin", "sounds/win.wav", false);

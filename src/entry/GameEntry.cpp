@@ -4,10 +4,17 @@
 #include <memory>
 
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "entry/Bot.h"
 #include "entry/FirstScene.h"
 #include "entry/GameComponents.h"
+#include "level/LevelManager.h"
+#include "platform/Collider2D.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/render/Renderers.h"
+#include "save/FileStore.h"
+#include "save/SaveErrors.h"
 #include "screens/GamePlayScene.h"
 
 namespace game {
@@ -17,11 +24,64 @@ namespace {
 struct RunState {
     std::unique_ptr<Bot> bot;
     int exitCode = 0;
+    bool stoppedEarly = false;
 };
 RunState& run() {
     return platform::World::current().context<RunState>();
 }
 }  // namespace
+
+std::string CheckRequiredContent(platform::World& world) {
+    RegisterComponents();
+    platform::Resources& res = world.resources();
+    // Copies go under a switched-off holder: their objects are built and their fields read,
+    // but no behaviour wakes, and the holder goes at the end of the frame.
+    platform::GameObject* holder = world.CreateGameObject("requiredContentCheck");
+    holder->SetActive(false);
+    std::string problem;
+    try {
+        LoadPens(res);
+        struct Need {
+            const char* path;
+            bool (*ok)(platform::GameObject&);
+            const char* what;
+        };
+        const Need needs[] = {
+            {"Prefabs/Point",
+             [](platform::GameObject& go) {
+                 return go.GetComponent<Point>() && go.GetComponent<platform::CircleCollider2D>();
+             },
+             "a waypoint needs Point and CircleCollider2D"},
+            {"Prefabs/Line",
+             [](platform::GameObject& go) {
+                 return go.GetComponent<platform::LineRenderer>() &&
+                        go.GetComponent<platform::EdgeCollider2D>();
+             },
+             "the stroke needs LineRenderer and EdgeCollider2D"},
+            {"Prefabs/GemFly", [](platform::GameObject&) { return true; }, ""},
+        };
+        for (const Need& n : needs) {
+            platform::PrefabRef prefab = res.LoadPrefab(n.path);
+            platform::GameObject* copy = world.Instantiate(*prefab, holder);
+            if (!n.ok(*copy)) throw platform::ContentError(prefab->file, "components", n.what);
+        }
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    world.Destroy(holder);
+    return problem;
+}
+
+std::string CheckProfileAccess(platform::World& world) {
+    const std::string file =
+        world.device().persistentDataPath().string() + GlobalConstants::UserDataSaveFile;
+    try {
+        save::CheckReadable(file);
+    } catch (const save::PermissionError& e) {
+        return std::string("cannot read the save file: ") + e.what() + " (it is kept as it is)";
+    }
+    return {};
+}
 
 void Start(platform::World& world, const GameOptions& options) {
     RegisterComponents();
@@ -48,7 +108,15 @@ bool AfterFrame(platform::World& world) {
 }
 
 int ExitCode() {
-    return run().exitCode;
+    RunState& state = run();
+    if (state.bot && !state.bot->finished() && !state.stoppedEarly) {
+        // Stopped before it played what it was asked (--frames, a signal, a quit).
+        state.stoppedEarly = true;
+        std::printf("%s\n", state.bot->summary().c_str());
+        std::fflush(stdout);
+        state.exitCode = 1;
+    }
+    return state.exitCode;
 }
 
 }  // namespace game

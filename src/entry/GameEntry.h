@@ -14,6 +14,18 @@ struct GameOptions {
     std::string notificationTag;  // launched from a tapped notification with this tag
 };
 
+// Exit status when required content is broken.
+inline constexpr int kExitBrokenContent = 2;
+
+// Loads what every play needs (the waypoint, stroke and flying-gem templates, the pen
+// catalogue) before anything is shown. Returns an empty text when it is sound, else one line
+// naming the file, the field and the problem. Registers the game's components.
+std::string CheckRequiredContent(platform::World& world);
+
+// The save file may be there but closed to this user: that is reported (one line, the file
+// kept as it is) instead of being taken for a damaged file. Empty when the load may go on.
+std::string CheckProfileAccess(platform::World& world);
+
 // Registers the game's scenes and components with the world and loads the first scene.
 void Start(platform::World& world, const GameOptions& options);
 
@@ -21,7 +33,9 @@ void Start(platform::World& world, const GameOptions& options);
 // played its levels); the game has then printed its closing line.
 bool AfterFrame(platform::World& world);
 
-// Exit status for main once AfterFrame returned false (0 = success).
+// Exit status for main once the run has ended, by AfterFrame, --frames, a quit or a signal
+// (0 = success). A bot that had not finished what it was asked prints its summary here and
+// the run fails.
 int ExitCode();
 
 }  // namespace game

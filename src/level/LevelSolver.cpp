@@ -1,8 +1,10 @@
 #include "level/LevelSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
+#include <sstream>
 
 #include "platform/physics/CollisionWorld.h"
 
@@ -82,13 +84,18 @@ std::vector<int> nearestNeighbourOrder(const std::vector<Vec2>& pts) {
     used[0] = true;
     for (std::size_t step = 1; step < pts.size(); ++step) {
         Vec2 at = pts[static_cast<std::size_t>(order.back())];
+        // The first unused point unless a nearer one turns up: a distance that overflows to
+        // infinity (or is not a number) never leaves the step without a point.
         int best = -1;
-        float bestDist = std::numeric_limits<float>::max();
-        for (std::size_t j = 0; j < pts.size(); ++j)
-            if (!used[j] && Vec2::distance(at, pts[j]) < bestDist) {
-                bestDist = Vec2::distance(at, pts[j]);
+        float bestDist = std::numeric_limits<float>::infinity();
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            if (used[j]) continue;
+            float d = Vec2::distance(at, pts[j]);
+            if (best < 0 || d < bestDist) {
+                bestDist = d;
                 best = static_cast<int>(j);
             }
+        }
         used[static_cast<std::size_t>(best)] = true;
         order.push_back(best);
     }
@@ -117,12 +124,37 @@ const char* SolveMethodName(SolveMethod m) {
     return "none";
 }
 
+std::string CheckSolvable(const std::vector<Vec2>& waypoints, const SolveOptions& options) {
+    auto bad = [](float v) { return !std::isfinite(v) || std::fabs(v) > kMaxCoordinate; };
+    for (std::size_t i = 0; i < waypoints.size(); ++i)
+        if (bad(waypoints[i].x) || bad(waypoints[i].y)) {
+            std::ostringstream s;
+            s << "waypoint " << i << " is at (" << waypoints[i].x << ", " << waypoints[i].y
+              << "), outside the reach of a stroke";
+            return s.str();
+        }
+    if (!std::isfinite(options.waypointRadius) || options.waypointRadius <= 0 ||
+        options.waypointRadius > kMaxCoordinate)
+        return "the waypoint radius is not a usable size";
+    if (!std::isfinite(options.edgeRadius) || options.edgeRadius < 0 ||
+        options.edgeRadius > kMaxCoordinate)
+        return "the stroke's edge radius is not a usable size";
+    for (std::size_t i = 0; i < options.walls.size(); ++i) {
+        const WallBox& w = options.walls[i];
+        if (bad(w.center.x) || bad(w.center.y) || bad(w.halfExtents.x) || bad(w.halfExtents.y))
+            return "wall " + std::to_string(i) + " is not a usable box";
+    }
+    return {};
+}
+
 Solution Solve(const std::vector<Vec2>& waypoints, const SolveOptions& options) {
     Solution s;
     if (waypoints.empty()) {
         s.method = SolveMethod::Authored;
         return s;
     }
+    s.problem = CheckSolvable(waypoints, options);
+    if (!s.problem.empty()) return s;
     StrokeJudge judge(waypoints, options);
     auto finish = [&](std::vector<int> order, SolveMethod m) {
         s.order = std::move(order);

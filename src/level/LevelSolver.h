@@ -6,6 +6,7 @@
 // Pure: no World, no objects. Everything is in world units at the level's scale.
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -55,10 +56,20 @@ struct Solution {
     std::vector<int> order;  // empty when no order wins
     SolveMethod method = SolveMethod::None;
     int ordersTried = 0;
+    std::string problem;  // why nothing was tried (a degenerate level), else empty
 };
 
+// Waypoints and walls further out than this (world units) are no place a finger reaches.
+inline constexpr float kMaxCoordinate = 100000;
+
+// Why no stroke can be judged on these waypoints (a coordinate that is not finite or out of
+// reach, a collider size that is not usable), or an empty text when the level can be tried.
+std::string CheckSolvable(const std::vector<platform::Vec2>& waypoints,
+                          const SolveOptions& options);
+
 // Tries the authored order, then a nearest-neighbour walk from the first waypoint, then every
-// permutation (up to maxPermutationPoints waypoints).
+// permutation (up to maxPermutationPoints waypoints). A degenerate level (see CheckSolvable)
+// tries nothing and says why in `problem`.
 Solution Solve(const std::vector<platform::Vec2>& waypoints, const SolveOptions& options);
 
 // The winning order, or an empty list when none was found. An empty waypoint list gives an

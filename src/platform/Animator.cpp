@@ -145,8 +145,8 @@ AnimationTrack::Key parseKey(const AnimJson& kj, AnimationTrack::Property proper
                              const std::string& kw) {
     using P = AnimationTrack::Property;
     if (!kj.is_array() || kj.size() != 2) animBad(kw, "expected [time, value]");
-    AnimationTrack::Key k{animNumber(kj[0], kw + "[0]", 0, limits::kMaxMagnitude), {}, 0, {},
-                          false};
+    AnimationTrack::Key k{
+        animNumber(kj[0], kw + "[0]", 0, limits::kMaxMagnitude), {}, 0, {}, false};
     const auto& v = kj[1];
     const std::string vw = kw + "[1]";
     switch (property) {

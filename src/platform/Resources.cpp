@@ -122,9 +122,9 @@ nlohmann::json ParseContentJson(std::string_view text, const std::string& file) 
             case json::parse_event_t::object_start:
             case json::parse_event_t::array_start:
                 if (path.depth() >= static_cast<std::size_t>(limits::kMaxJsonDepth))
-                    throw ContentError(file, path.text().empty() ? "(root)" : path.text(),
-                                       "nested deeper than " +
-                                           std::to_string(limits::kMaxJsonDepth) + " levels");
+                    throw ContentError(
+                        file, path.text().empty() ? "(root)" : path.text(),
+                        "nested deeper than " + std::to_string(limits::kMaxJsonDepth) + " levels");
                 path.open(event == json::parse_event_t::array_start);
                 break;
             case json::parse_event_t::key:
@@ -215,8 +215,8 @@ struct NodeAt {
     }
 };
 
-void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& file,
-               const NodeAt& at, std::size_t& nodes) {
+void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& file, const NodeAt& at,
+               std::size_t& nodes) {
     if (++nodes > limits::kMaxNodes)
         bad(file, at.field("children"),
             "more than " + std::to_string(limits::kMaxNodes) + " objects in one template");
@@ -231,7 +231,8 @@ void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& fil
         if (!j["tag"].is_string()) bad(file, at.field("tag"), "expected a text");
         node.tag = j["tag"].get<std::string>();
     }
-    if (j.contains("layer")) node.layer = readInt(j["layer"], file, at.field("layer"), 0, limits::kMaxLayer);
+    if (j.contains("layer"))
+        node.layer = readInt(j["layer"], file, at.field("layer"), 0, limits::kMaxLayer);
     if (j.contains("active")) {
         if (!j["active"].is_boolean()) bad(file, at.field("active"), "expected true or false");
         node.active = j["active"].get<bool>();
@@ -241,8 +242,8 @@ void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& fil
     if (j.contains("scale"))
         node.scale = readVec(j["scale"], file, at.field("scale"), 1, limits::kMaxScale);
     if (j.contains("rotation"))
-        node.rotation = readNumber(j["rotation"], file, at.field("rotation"),
-                                   -limits::kMaxRotation, limits::kMaxRotation);
+        node.rotation = readNumber(j["rotation"], file, at.field("rotation"), -limits::kMaxRotation,
+                                   limits::kMaxRotation);
     if (j.contains("components")) {
         const auto& cs = j["components"];
         if (!cs.is_array()) bad(file, at.field("components"), "expected an array");
@@ -262,8 +263,7 @@ void parseNode(const nlohmann::json& j, PrefabNode& node, const std::string& fil
         if (!ch.is_array()) bad(file, at.field("children"), "expected an array");
         if (!ch.empty() && at.depth >= limits::kMaxNodeDepth)
             bad(file, at.field("children"),
-                "children nested deeper than " + std::to_string(limits::kMaxNodeDepth) +
-                    " levels");
+                "children nested deeper than " + std::to_string(limits::kMaxNodeDepth) + " levels");
         node.children.reserve(ch.size());
         for (std::size_t i = 0; i < ch.size(); ++i) {
             node.children.emplace_back();
@@ -353,7 +353,8 @@ nlohmann::json Resources::LoadJson(std::string_view relative) const {
     while (done < text.size()) {
         ssize_t n = ::read(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ContentError(file, "", std::string("cannot read: ") + std::strerror(errno));
+        if (n < 0)
+            throw ContentError(file, "", std::string("cannot read: ") + std::strerror(errno));
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -446,10 +447,11 @@ void FieldReader::get(const char* f, Color& out, bool required) const {
 }
 void FieldReader::get(const char* f, std::vector<int>& out, bool required) const {
     QUILLORA_FIELD(
-        j.is_array(), "an array of integers", out.clear(); for (std::size_t i = 0; i < j.size();
-                                                                ++i) {
-            out.push_back(readInt(j[i], file_, spec_.where + "." + f + "[" + std::to_string(i) + "]",
-                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        j.is_array(), "an array of integers", out.clear();
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            out.push_back(
+                readInt(j[i], file_, spec_.where + "." + f + "[" + std::to_string(i) + "]",
+                        std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         })
 }
 
@@ -541,10 +543,9 @@ static void registerEngineComponents(ComponentRegistry& r) {
         f.get("loop", c.loop);
         f.get("playOnAwake", c.playOnAwake);
     });
-    r.add<Canvas>("Canvas",
-                  [](Canvas& c, const FieldReader& f) {
-                      f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
-                  });
+    r.add<Canvas>("Canvas", [](Canvas& c, const FieldReader& f) {
+        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
+    });
     r.add<Image>("Image", [](Image& c, const FieldReader& f) {
         f.get("sprite", c.sprite);
         f.get("size", c.size, 0, limits::kMaxMagnitude);

@@ -1,6 +1,9 @@
 #include "platform/StoredSettings.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -28,33 +31,128 @@ void MemorySettings::DeleteKey(const std::string& key) {
     texts_.erase(key);
 }
 
+namespace {
+
+// The file holds something that is not a sound settings database.
+class DamagedStore : public SettingsError {
+  public:
+    using SettingsError::SettingsError;
+};
+
+bool damaged(int rc) {
+    rc &= 0xFF;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Another process may hold the database for a moment (a write in progress).
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
 struct SqliteSettings::Impl {
     sqlite3* db = nullptr;
     std::string file;
     sqlite3_stmt *get = nullptr, *put = nullptr, *del = nullptr;
 
-    [[noreturn]] void fail(const std::string& what) const {
+    [[noreturn]] void fail(const std::string& what, int rc = SQLITE_ERROR) const {
         std::string msg = "settings store " + file + ": " + what;
         if (db) msg += std::string(": ") + sqlite3_errmsg(db);
+        if (damaged(rc)) throw DamagedStore(msg);
         throw SettingsError(msg);
     }
     void exec(const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string e = err ? err : "error";
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            std::string e = err ? err : sqlite3_errstr(rc);
             sqlite3_free(err);
-            throw SettingsError("settings store " + file + ": " + e);
+            std::string msg = "settings store " + file + ": " + e;
+            if (damaged(rc)) throw DamagedStore(msg);
+            throw SettingsError(msg);
         }
     }
     void prepare(sqlite3_stmt** st, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, st, nullptr) != SQLITE_OK) fail("cannot prepare");
+        int rc = sqlite3_prepare_v2(db, sql, -1, st, nullptr);
+        if (rc != SQLITE_OK) fail("cannot prepare", rc);
+    }
+    void close() {
+        sqlite3_finalize(get);
+        sqlite3_finalize(put);
+        sqlite3_finalize(del);
+        sqlite3_close(db);
+        get = put = del = nullptr;
+        db = nullptr;
+    }
+    void integrityCheck() {
+        sqlite3_stmt* st = nullptr;
+        prepare(&st, "PRAGMA integrity_check");
+        int rc = sqlite3_step(st);
+        std::string verdict;
+        if (rc == SQLITE_ROW) {
+            auto* t = sqlite3_column_text(st, 0);
+            verdict = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) fail("cannot check the database", rc);
+        if (verdict != "ok") throw DamagedStore("settings store " + file + ": damaged: " + verdict);
+    }
+    void open() {
+        int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
+            sqlite3_close(db);
+            db = nullptr;
+            throw SettingsError("settings store " + file + ": " + msg);
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        try {
+            // Reading the schema first fails on a file that is not a database, before anything
+            // is written to it.
+            exec("SELECT count(*) FROM sqlite_master");
+            integrityCheck();
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=FULL");
+            exec(
+                "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT "
+                "NULL, ival INTEGER, sval TEXT)");
+            prepare(&get, "SELECT kind, ival, sval FROM settings WHERE key = ?1");
+            prepare(&put,
+                    "INSERT INTO settings (key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4) "
+                    "ON CONFLICT(key) DO UPDATE SET kind = ?2, ival = ?3, sval = ?4");
+            prepare(&del, "DELETE FROM settings WHERE key = ?1");
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    // Keeps the unusable file (and its write-ahead log) for support under a new name; the
+    // index file is only a cache of the log and goes.
+    std::string moveAside(const std::string& why) {
+        namespace fs = std::filesystem;
+        std::string aside = file + ".unreadable";
+        std::error_code ec;
+        for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n)
+            aside = file + ".unreadable." + std::to_string(n);
+        fs::rename(file, aside, ec);
+        if (ec)
+            throw SettingsError("settings store " + file + ": " + why +
+                                ", and it cannot be moved aside: " + ec.message());
+        std::error_code walEc;
+        if (fs::exists(fs::symlink_status(file + "-wal", walEc)))
+            fs::rename(file + "-wal", aside + "-wal", walEc);
+        fs::remove(file + "-shm", walEc);
+        Log::write("Settings could not be read (" + why + "); kept as " + aside +
+                   "; starting with the default settings");
+        return aside;
     }
     // kind 0 = integer, 1 = text
     bool read(const std::string& key, int kind, sqlite3_int64* i, std::string* s) {
         sqlite3_reset(get);
         sqlite3_bind_text(get, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         bool found = false;
-        if (sqlite3_step(get) == SQLITE_ROW && sqlite3_column_int(get, 0) == kind) {
+        int rc = sqlite3_step(get);
+        if (rc == SQLITE_ROW && sqlite3_column_int(get, 0) == kind) {
             found = true;
             if (i) *i = sqlite3_column_int64(get, 1);
             if (s) {
@@ -63,6 +161,13 @@ struct SqliteSettings::Impl {
             }
         }
         sqlite3_reset(get);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            // A damaged page or a failing disk is not a key that was never set.
+            std::string msg =
+                "settings store " + file + ": cannot read '" + key + "': " + sqlite3_errstr(rc);
+            Log::write(msg);
+            throw SettingsError(msg);
+        }
         return found;
     }
     void write(const std::string& key, int kind, sqlite3_int64 i, const std::string* s) {
@@ -85,41 +190,21 @@ SqliteSettings::SqliteSettings(const std::filesystem::path& file)
     impl_->file = file.string();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (sqlite3_open_v2(impl_->file.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        std::string msg = impl_->db ? sqlite3_errmsg(impl_->db) : "cannot open";
-        sqlite3_close(impl_->db);
-        impl_->db = nullptr;
-        throw SettingsError("settings store " + impl_->file + ": " + msg);
-    }
+    // Only a regular file is opened: a FIFO would block the open and a device is nobody's
+    // settings. Anything else under the name is kept aside as a damaged database is.
+    struct stat st {};
+    if (::lstat(impl_->file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        setAside_ = impl_->moveAside("not a regular file");
     try {
-        // Reading the schema first fails on a file that is not a database, before anything
-        // is written to it.
-        impl_->exec("SELECT count(*) FROM sqlite_master");
-        impl_->exec("PRAGMA journal_mode=WAL");
-        impl_->exec("PRAGMA synchronous=FULL");
-        impl_->exec(
-            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
-            "ival INTEGER, sval TEXT)");
-        impl_->prepare(&impl_->get, "SELECT kind, ival, sval FROM settings WHERE key = ?1");
-        impl_->prepare(&impl_->put,
-                       "INSERT INTO settings (key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4) "
-                       "ON CONFLICT(key) DO UPDATE SET kind = ?2, ival = ?3, sval = ?4");
-        impl_->prepare(&impl_->del, "DELETE FROM settings WHERE key = ?1");
-    } catch (...) {
-        sqlite3_finalize(impl_->get);
-        sqlite3_finalize(impl_->put);
-        sqlite3_finalize(impl_->del);
-        sqlite3_close(impl_->db);
-        throw;
+        impl_->open();
+    } catch (const DamagedStore& e) {
+        setAside_ = impl_->moveAside(e.what());
+        impl_->open();
     }
 }
 
 SqliteSettings::~SqliteSettings() {
-    sqlite3_finalize(impl_->get);
-    sqlite3_finalize(impl_->put);
-    sqlite3_finalize(impl_->del);
-    sqlite3_close(impl_->db);
+    impl_->close();
 }
 
 int SqliteSettings::GetInt(const std::string& key, int d) {

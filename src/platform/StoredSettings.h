@@ -39,7 +39,11 @@ class MemorySettings final : public StoredSettings {
 };
 
 // SQLite file in the data folder; every write is committed durably before it returns.
-// Opening a file that is not a settings database throws SettingsError and leaves it untouched.
+// A file that is not a sound settings database (not a database, failing its integrity check,
+// not a regular file) is moved aside as "<file>.unreadable[.N]", logged, and a fresh store
+// starts with the defaults. A file that cannot be opened (permissions) throws SettingsError
+// and stays as it is. A read that fails later (a damaged page) is logged and throws
+// SettingsError: it is never taken for a missing key.
 class SqliteSettings final : public StoredSettings {
   public:
     explicit SqliteSettings(const std::filesystem::path& file);
@@ -51,9 +55,13 @@ class SqliteSettings final : public StoredSettings {
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
 
+    // Where a damaged file found at opening was moved, or empty.
+    const std::string& setAsidePath() const { return setAside_; }
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::string setAside_;
 };
 
 }  // namespace platform

@@ -45,8 +45,25 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
+void CheckReadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;
+        if (errno == EACCES || errno == EPERM)
+            throw PermissionError(path + ": " + std::strerror(errno));
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) return;  // never opened: the load sets it aside
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+        throw PermissionError(path + ": " + std::strerror(errno));
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO under the name is refused below instead of waited on.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+        throw PermissionError("cannot open " + path + ": " + std::strerror(errno));
     if (fd.get() < 0) fileError("cannot open", path, errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) fileError("cannot read", path, errno);

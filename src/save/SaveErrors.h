@@ -18,6 +18,12 @@ class FileError : public SaveError {
     using SaveError::SaveError;
 };
 
+// The file is there but this user may not read it. Not a damaged file: it is never set aside.
+class PermissionError : public FileError {
+  public:
+    using FileError::FileError;
+};
+
 // The cipher text is not a whole number of blocks, is empty, or its padding is wrong
 // (most often: written with another key string).
 class DecryptError : public SaveError {

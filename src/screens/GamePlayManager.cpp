@@ -82,6 +82,7 @@ void GamePlayManager::SetupLevel() {
     platform::PrefabRef tpl;
     try {
         tpl = world().resources().TryLoadPrefab(path);
+        if (!tpl) platform::Log::write("Level template " + path + " is missing");
     } catch (const platform::ContentError& e) {
         platform::Log::write(std::string("Level template could not be read: ") + e.what());
     }
@@ -233,9 +234,9 @@ void GamePlayManager::ClickButtonNext() {
         AdsManager::instance->ShowAdUnit(
             [this] {
                 UserData& u = profile();
-                u.Level_Last_Play += 1;
+                u.Level_Last_Play = UserDataManager::AddSaturated(u.Level_Last_Play, 1);
                 int old = u.Gem;
-                u.Gem += 10;
+                u.Gem = UserDataManager::AddSaturated(u.Gem, 10);
                 AnimateNum(old, u.Gem, txtGem.get(), 0.5f);
                 if (btnNext) CreatFlyGem(btnNext->position());
                 SetupLevel();

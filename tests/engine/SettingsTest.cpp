@@ -1,13 +1,20 @@
 // Stored settings: values by key with defaults in memory and in SQLite, kept across reopening
-// and across a killed process; a file that is not a database is refused and left as it was;
-// a folder that cannot be written gives a clear error.
+// and across a killed process; a file that is not a sound database is kept aside and a fresh
+// store starts; a page damaged later is an error, not a missing key; a folder that cannot be
+// written gives a clear error.
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "EngineFixture.h"
+#include "platform/Log.h"
 
 namespace enginetest {
 namespace {
@@ -97,7 +104,12 @@ TEST(SqliteSettingsStore, WritesSurviveAKilledProcess) {
     EXPECT_EQ(s.GetString("pen"), "gold");
 }
 
-TEST(SqliteSettingsStore, FileThatIsNotADatabaseIsRefusedAndLeftUnchanged) {
+bool logged(const LogCapture& log, const std::string& part) {
+    return std::any_of(log.lines().begin(), log.lines().end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST(SqliteSettingsStore, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     TempDir dir;
     std::string junk(3000, '\0');
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) % 251);
@@ -112,14 +124,120 @@ TEST(SqliteSettingsStore, FileThatIsNotADatabaseIsRefusedAndLeftUnchanged) {
         SCOPED_TRACE(n);
         auto file = dir.path() / ("settings" + std::to_string(n++) + ".db");
         writeFile(file, bytes);
-        try {
+        LogCapture log;
+        {
             SqliteSettings s(file);
-            ADD_FAILURE() << "opened";
+            EXPECT_EQ(s.setAsidePath(), file.string() + ".unreadable");
+            EXPECT_FALSE(s.HasKey("level"));
+            s.SetInt("level", 3);
+        }
+        EXPECT_EQ(readAll(file.string() + ".unreadable"), bytes);
+        EXPECT_TRUE(logged(log, "kept as " + file.string() + ".unreadable")) << n;
+        SqliteSettings again(file);
+        EXPECT_EQ(again.GetInt("level"), 3);
+        EXPECT_TRUE(again.setAsidePath().empty());
+    }
+    // A second damaged file does not replace the first one kept.
+    auto file = dir.path() / "settings0.db";
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::remove(file.string() + "-shm");
+    writeFile(file, "again not a database");
+    SqliteSettings s(file);
+    EXPECT_EQ(s.setAsidePath(), file.string() + ".unreadable.1");
+    EXPECT_EQ(readAll(file.string() + ".unreadable"), contents[0]);
+}
+
+// A store larger than SQLite's page cache (2 MiB by default), its rows folded into the file.
+void fillStore(const std::filesystem::path& file, int rows) {
+    { SqliteSettings s(file); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < rows; ++i)
+        sql += "INSERT INTO settings VALUES ('key" + std::to_string(i) + "', 1, 0, '" +
+               std::string(1000, 'x') + "');";
+    sql += "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Overwrites pages [first, last] of the database file (4096-byte pages) with garbage.
+void spoilPages(const std::filesystem::path& file, int first, int last) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string garbage(4096, '\xA5');
+    for (int page = first; page <= last; ++page) {
+        f.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+        f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+}
+
+constexpr int kRows = 3000;  // about 3 MB of rows
+
+TEST(SqliteSettingsStore, DatabaseFailingItsIntegrityCheckAtStartIsKeptAside) {
+    TempDir dir;
+    auto file = dir.path() / "settings.db";
+    fillStore(file, kRows);
+    spoilPages(file, 100, 110);
+    std::string damaged = readAll(file);
+    LogCapture log;
+    SqliteSettings s(file);
+    EXPECT_EQ(s.setAsidePath(), file.string() + ".unreadable");
+    EXPECT_EQ(readAll(file.string() + ".unreadable"), damaged);
+    EXPECT_EQ(s.GetString("key1", "default"), "default");
+    s.SetInt("fresh", 1);
+    EXPECT_EQ(s.GetInt("fresh"), 1);
+    EXPECT_TRUE(logged(log, "Settings could not be read"));
+}
+
+TEST(SqliteSettingsStore, PageDamagedAfterOpeningIsAnErrorNotAMissingKey) {
+    TempDir dir;
+    auto file = dir.path() / "settings.db";
+    fillStore(file, kRows);
+    SqliteSettings s(file);  // sound when opened
+    auto pages = static_cast<int>(std::filesystem::file_size(file) / 4096);
+    // The pages of the first rows have left the cache by now: the next reads go to the disk.
+    spoilPages(file, 3, pages / 2);
+    LogCapture log;
+    int errors = 0, defaults = 0;
+    for (int i = 0; i < kRows; ++i) {
+        try {
+            defaults += s.GetString("key" + std::to_string(i), "absent") == "absent";
         } catch (const SettingsError& e) {
+            ++errors;
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
         }
-        EXPECT_EQ(readAll(file), bytes);
     }
+    EXPECT_GT(errors, 0) << "every read of the damaged rows came back as a value or a default";
+    EXPECT_EQ(defaults, 0) << "a damaged row read as a missing key";
+    EXPECT_TRUE(logged(log, "cannot read 'key"));
+}
+
+TEST(SqliteSettingsStore, FifoUnderTheNameIsNeverOpened) {
+    TempDir dir;
+    auto file = dir.path() / "settings.db";
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    SqliteSettings s(file);  // would block forever on the FIFO
+    EXPECT_EQ(s.setAsidePath(), file.string() + ".unreadable");
+    EXPECT_TRUE(std::filesystem::is_fifo(file.string() + ".unreadable"));
+    s.SetInt("level", 2);
+    EXPECT_EQ(s.GetInt("level"), 2);
+}
+
+TEST(SqliteSettingsStore, SecondConnectionWaitsOutAWriteInProgress) {
+    TempDir dir;
+    auto file = dir.path() / "settings.db";
+    SqliteSettings a(file);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_NO_THROW(a.SetInt("level", 4));  // "database is locked" without a busy time-out
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(a.GetInt("level"), 4);
 }
 
 TEST(SqliteSettingsStore, FolderThatCannotBeWrittenGivesAClearError) {

@@ -277,7 +277,11 @@ LevelResult Validator::checkLevel(const std::string& resourcePath) {
         for (size_t i = 0; i < 4; ++i)
             options.walls[i].center = options.walls[i].center + wallOffsets[i];
         LevelProof proof{scale, level::Solve(waypoints, options)};
-        if (proof.solution.order.empty()) {
+        if (!proof.solution.problem.empty()) {
+            std::ostringstream s;
+            s << proof.solution.problem << " at scale " << scale << ": no stroke can win";
+            fail(at + "hint", s.str());
+        } else if (proof.solution.order.empty()) {
             std::ostringstream s;
             s << "no stroke through the " << waypoints.size() << " waypoints wins at scale "
               << scale << " (" << proof.solution.ordersTried
