@@ -41,7 +41,7 @@ class NotFoundError : public ContentError {
 // error naming the field, never a hang, a crash or an allocation the size of the value.
 namespace limits {
 inline constexpr std::size_t kMaxFileBytes = 1 << 20;  // any JSON content file
-inline constexpr int kMaxJsonDepth = 64;               // arrays and objects inside each other
+inline constexpr int kMaxJsonDepth = 100;              // arrays and objects inside each other
 inline constexpr int kMaxNodeDepth = 32;               // children inside children
 inline constexpr std::size_t kMaxNodes = 10000;        // objects in one template
 inline constexpr double kMaxMagnitude = 100000;        // any number: positions, sizes, times

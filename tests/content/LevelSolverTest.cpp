@@ -2,6 +2,8 @@
 // another order is needed, and when no stroke can win.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "level/LevelSolver.h"
@@ -90,6 +92,44 @@ TEST(LevelSolver, SearchTriesEveryOrderBeforeGivingUp) {
     level::Solution s = level::Solve(pts, templateWalls(pts, 0.1f));
     EXPECT_TRUE(s.order.empty());
     EXPECT_EQ(s.ordersTried, 6);  // 3! orders; the nearest-neighbour walk is one of them
+}
+
+// Points no finger reaches: the solver says why and tries nothing (a waypoint at infinity once
+// left the nearest-neighbour walk without a point and wrote before its list).
+TEST(LevelSolver, DegenerateWaypointsAreRefusedWithAReason) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<Vec2>> cases = {
+        {{0, 0}, {inf, 0}, {1, 1}},        {{0, 0}, {1, 1}, {0, -inf}}, {{nan, 0}, {1, 1}},
+        {{0, 0}, {3e38f, 0}, {-3e38f, 0}},  // finite, but their distances overflow
+        {{0, 0}, {1, 0}, {2e5f, 0}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        SolveOptions o;  // no walls: the points alone are the problem
+        EXPECT_FALSE(level::CheckSolvable(cases[i], o).empty());
+        level::Solution s = level::Solve(cases[i], o);
+        EXPECT_TRUE(s.order.empty());
+        EXPECT_NE(s.problem.find("waypoint"), std::string::npos) << s.problem;
+        EXPECT_EQ(s.ordersTried, 0);
+        EXPECT_TRUE(level::SolveOrder(cases[i], o).empty());
+    }
+    SolveOptions badRadius;
+    badRadius.waypointRadius = nan;
+    EXPECT_FALSE(level::CheckSolvable({{0, 0}, {1, 0}}, badRadius).empty());
+    SolveOptions badWall;
+    badWall.walls.push_back({{inf, 0}, {1, 1}});
+    EXPECT_FALSE(level::CheckSolvable({{0, 0}, {1, 0}}, badWall).empty());
+}
+
+// Far apart but inside reach: the walk still visits every point once.
+TEST(LevelSolver, NearestNeighbourWalkVisitsEveryPointOfAWideLevel) {
+    std::vector<Vec2> pts = {{0, 0}, {90000, 0}, {-90000, 0}, {0, 90000}};
+    SolveOptions o;
+    o.waypointRadius = 1;
+    level::Solution s = level::Solve(pts, o);
+    EXPECT_TRUE(s.problem.empty()) << s.problem;
+    EXPECT_EQ(s.order.size(), 4u);
 }
 
 TEST(LevelSolver, EmptyWaypointListHasNothingToTrace) {
