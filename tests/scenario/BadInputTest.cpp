@@ -1,4 +1,6 @@
 // Content and profiles the game cannot use as they stand: it says so and plays on.
+#include <cstdint>
+#include <limits>
 #include <regex>
 
 #include "GameFixture.h"
@@ -84,6 +86,47 @@ TEST_F(PenOutsideTheCatalogue, PlaysWithPenZeroAndKeepsTheStoredValue) {
     EXPECT_EQ(profile().PenSelected, 99);
     EXPECT_EQ(savedProfile().PenSelected, 99);
     EXPECT_EQ(savedProfile().Level_Last_Play, 2);
+}
+
+class ProfileOutOfRange : public GameFixture {};
+
+TEST_F(ProfileOutOfRange, IsBroughtIntoRangeInMemoryAndSavedAtTheNextSaveMoment) {
+    launch();
+    UserData& u = profile();
+    u.Level_Unlock = 0;
+    u.Level_Last_Play = -7;
+    u.Gem = std::numeric_limits<int32_t>::max() - 3;
+    u.Count_Hint = -2;
+    u.Count_Play_Game = std::numeric_limits<int32_t>::min();
+    u.End_Tut_Level1 = u.End_Tut_Level2 = u.End_Tut_Level3 = true;
+    UserDataManager::Instance().Save();
+    const std::string stored = readBytes(saveFile());
+
+    platform::LogCapture log;
+    restart(Ending::Killed);
+    EXPECT_EQ(profile().Level_Unlock, 1);
+    EXPECT_EQ(profile().Level_Last_Play, 1);
+    EXPECT_EQ(profile().Count_Hint, 0);
+    EXPECT_EQ(profile().Count_Play_Game, 0);
+    EXPECT_EQ(gp().currentLevel, 1);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL 1");
+    ASSERT_NE(level(), nullptr) << "the board is empty";
+    EXPECT_FALSE(level()->listHint.empty());
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& l) {
+        return l.find("Level_Last_Play -7 -> 1") != std::string::npos &&
+               l.find("Count_Hint -2 -> 0") != std::string::npos;
+    })) << "the changes were not logged";
+    EXPECT_EQ(readBytes(saveFile()), stored) << "the file was rewritten before a save moment";
+
+    // The next save moment writes the values in range; the award stops at the top.
+    winLevel();
+    tap(gp().btnNext.get());
+    ASSERT_TRUE(runUntil([] { return GamePlayManager::Instance()->currentLevel == 2; }, 200));
+    UserData saved = savedProfile();
+    EXPECT_EQ(saved.Level_Last_Play, 2);
+    EXPECT_EQ(saved.Gem, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(saved.Count_Hint, 0);
+    EXPECT_EQ(profile().Gem, std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace
