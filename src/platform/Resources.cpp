@@ -318,6 +318,16 @@ std::filesystem::path Resources::resolve(std::string_view relative) const {
     return full;
 }
 
+std::filesystem::path Resources::resolveFile(std::string_view relative) const {
+    std::filesystem::path file = resolve(relative);
+    std::error_code ec;
+    auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) throw NotFoundError(file.string(), "file not found");
+    if (!std::filesystem::is_regular_file(st))
+        throw ContentError(file.string(), "", "not a regular file");
+    return file;
+}
+
 bool Resources::exists(std::string_view relative) const {
     try {
         return std::filesystem::is_regular_file(resolve(relative));

@@ -170,6 +170,9 @@ class Resources {
     // through a symbolic link.
     std::filesystem::path resolve(std::string_view relative) const;
     bool exists(std::string_view relative) const;
+    // As resolve, for a file about to be opened: NotFoundError when there is none, ContentError
+    // when it is not a regular file (a FIFO would block the reader, a device never ends).
+    std::filesystem::path resolveFile(std::string_view relative) const;
 
     // Template by resource path ("NewLevel/Level12" -> templates/NewLevel/Level12.json), cached.
     PrefabRef LoadPrefab(std::string_view resourcePath);

@@ -45,7 +45,7 @@ std::shared_ptr<DrawableTexture> DrawableTexture::FromPicture(Resources& resourc
     std::vector<Rgba8> px;
     bool ok = false;
     try {
-        ok = decoder() && decoder()(resources.resolve(path), width, height, w, h, px) &&
+        ok = decoder() && decoder()(resources.resolveFile(path), width, height, w, h, px) &&
              px.size() == static_cast<size_t>(w) * static_cast<size_t>(h);
     } catch (const std::exception&) {
         ok = false;

@@ -46,7 +46,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clipPath) {
     Mix_Chunk* c = nullptr;
     std::string problem;
     try {
-        auto file = resources_.resolve(clipPath);
+        auto file = resources_.resolveFile(clipPath);
         c = Mix_LoadWAV(file.string().c_str());
         if (!c) problem = Mix_GetError();
     } catch (const std::exception& e) {

@@ -125,7 +125,7 @@ void SdlPictures::load(const std::string& path, Entry& e) {
     }
     std::string problem;
     try {
-        auto file = resources_.resolve(path);
+        auto file = resources_.resolveFile(path);
         std::ifstream in(file, std::ios::binary);
         if (!in) throw std::runtime_error("no such file");
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

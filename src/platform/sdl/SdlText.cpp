@@ -27,7 +27,7 @@ TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
         TTF_Font* f = nullptr;
         std::string problem;
         try {
-            f = TTF_OpenFont(resources_.resolve(path).string().c_str(), pixelSize);
+            f = TTF_OpenFont(resources_.resolveFile(path).string().c_str(), pixelSize);
             if (!f) problem = TTF_GetError();
         } catch (const std::exception& e) {
             problem = e.what();

@@ -96,7 +96,7 @@ void Image::SetNativeSize() {
     if (sprite.empty()) return;
     std::filesystem::path file;
     try {
-        file = world().resources().resolve(sprite);
+        file = world().resources().resolveFile(sprite);
     } catch (const std::exception& e) {
         Log::write(std::string("Picture not found: ") + sprite + " (" + e.what() + ")");
         return;
