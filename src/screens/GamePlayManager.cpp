@@ -82,7 +82,10 @@ void GamePlayManager::SetupLevel() {
     platform::PrefabRef tpl;
     try {
         tpl = world().resources().TryLoadPrefab(path);
-        if (!tpl) platform::Log::write("Level template " + path + " is missing");
+        if (!tpl)
+            platform::Log::write(
+                "Level template " + path + " is missing: no file " +
+                world().resources().resolve("templates/" + path + ".json").string());
     } catch (const platform::ContentError& e) {
         platform::Log::write(std::string("Level template could not be read: ") + e.what());
     }

@@ -55,6 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"NoLevelManager", R"("type": "LevelManager",)", R"("type": "Wall",)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class MissingLevelFile : public GameFixture {};
+
+TEST_F(MissingLevelFile, IsLoggedAndTheLevelAreaStaysEmpty) {
+    std::filesystem::remove(ownContent() / "templates/10Level5/Level1.json");
+    platform::LogCapture log;
+    launch();
+    EXPECT_EQ(gp().currentLevel, 1);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& l) {
+        return l.find("is missing") != std::string::npos &&
+               l.find("templates/10Level5/Level1.json") != std::string::npos;
+    })) << "a missing level went unmentioned";
+}
+
 class PenOutsideTheCatalogue : public GameFixture {};
 
 TEST_F(PenOutsideTheCatalogue, PlaysWithPenZeroAndKeepsTheStoredValue) {
