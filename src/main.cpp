@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     app.add_flag("--offline", offline, "The device reports no network");
     app.add_flag("--bot", options.bot, "A bot plays instead of the player");
     app.add_option("--play-levels", options.botLevels, "Levels the bot plays before it ends");
+    app.add_flag("--scene-levels", options.sceneLevels,
+                 "Open the scene-level chain (the night sky) once the game is up");
     app.add_option("--notification-tag", options.notificationTag,
                    "Start as if opened from a notification with this tag");
     CLI11_PARSE(app, argc, argv);
@@ -137,8 +139,8 @@ int main(int argc, char** argv) {
     platform::World world(
         platform::WorldServices{&clock, &device, settings.get(), &resources, &audio, &input});
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
-    platform::gallery::RegisterGallery(world);
     if (showGallery) {
+        platform::gallery::RegisterGallery(world);
         world.LoadSceneNow(platform::gallery::kSceneName);
     } else {
         if (std::string problem = game::CheckRequiredContent(world); !problem.empty())

@@ -4,6 +4,7 @@
 
 #include "app/GameManager.h"
 #include "level/LevelManager.h"
+#include "level/SceneLevels.h"
 #include "level/LevelSolver.h"
 #include "platform/Collider2D.h"
 #include "platform/Log.h"
@@ -51,7 +52,11 @@ void Bot::traceCurrentLevel(LevelManager& lm) {
         attempts_ = kMaxAttempts;
         return;
     }
-    std::vector<int> order = level::SolveOrder(pts, options);
+    trace(pts, level::SolveOrder(pts, options));
+}
+
+void Bot::trace(const std::vector<platform::Vec2>& pts, const std::vector<int>& solved) {
+    std::vector<int> order = solved;
     if (order.empty())
         for (size_t i = 0; i < pts.size(); ++i) order.push_back(static_cast<int>(i));
     if (order.empty()) order.push_back(-1);
@@ -71,6 +76,60 @@ void Bot::traceCurrentLevel(LevelManager& lm) {
     pushPointer(InputFrame::Pointer::Kind::Up, cur);
 }
 
+void Bot::playSceneLevel() {
+    const std::string& scene = world_.activeScene().name;
+    if (scene == "SceneLevelsDone") {
+        finished_ = true;
+        return;
+    }
+    checker* judge = world_.FindObjectOfType<checker>();
+    if (!judge) return;
+    if (judge != tracedLevel_) {
+        tracedLevel_ = judge;
+        attempts_ = 0;
+    }
+    if (judge->nextlevelbutton && judge->nextlevelbutton->activeInHierarchy()) {
+        if (countedScene_ != judge) {
+            countedScene_ = judge;
+            ++won_;
+            ++played_;
+        }
+        if (played_ >= levels_) {
+            finished_ = true;
+            return;
+        }
+        tap(judge->nextlevelbutton.get());
+        wait_ = 10;
+        return;
+    }
+    std::vector<platform::Vec2> pts;
+    level::SolveOptions options;
+    if (auto* h = judge->GetComponent<hint>())
+        for (auto& p : h->points)
+            if (p) {
+                pts.push_back(p->gameObject()->position().xy());
+                if (auto* c = p->GetComponent<platform::CircleCollider2D>())
+                    options.waypointRadius = c->bounds().size().x / 2;
+            }
+    // Forbidden areas are walls to the solver: a stroke that touches one does not score.
+    world_.forEachObject([&](GameObject& g) {
+        if (g.activeInHierarchy() && g.GetComponent<wrongdrawing>())
+            if (auto* box = g.GetComponent<platform::BoxCollider2D>()) {
+                platform::Bounds b = box->bounds();
+                options.walls.push_back({b.center(), b.size() * 0.5f});
+            }
+    });
+    if (++attempts_ > 3) {
+        ++played_;  // give the scene up and move on
+        attempts_ = 0;
+        if (played_ >= levels_) finished_ = true;
+        if (auto* nav = world_.FindObjectOfType<NEXTlevel>()) nav->nextlevel();
+        return;
+    }
+    trace(pts, level::SolveOrder(pts, options));
+    wait_ = 8;
+}
+
 void Bot::poll(InputFrame& out) {
     if (!script_.empty()) {
         out = std::move(script_.front());
@@ -78,6 +137,11 @@ void Bot::poll(InputFrame& out) {
         return;
     }
     if (finished_ || wait_-- > 0) return;
+    if (sceneLevels_) {
+        const std::string& scene = world_.activeScene().name;
+        if (scene.rfind("SceneLevel", 0) == 0) playSceneLevel();
+        return;
+    }
     GamePlayManager* gp = GamePlayManager::Existing();
     if (!gp || world_.activeScene().name != "GamePlay") return;
 

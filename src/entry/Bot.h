@@ -2,16 +2,20 @@
 // Plays levels as a player would: traces the waypoints at a finger's speed, releases, waits
 // for Next and presses it, and closes any popup in its way.
 #include <deque>
+#include <vector>
 #include <string>
 
 #include "platform/Input.h"
 #include "platform/World.h"
 
 class LevelManager;
+class checker;
 
 class Bot final : public platform::InputSource {
   public:
-    Bot(platform::World& world, int levels) : world_(world), levels_(levels) {}
+    // With sceneLevels the bot plays the scene-level chain instead of the main levels.
+    Bot(platform::World& world, int levels, bool sceneLevels = false)
+        : world_(world), levels_(levels), sceneLevels_(sceneLevels) {}
     void poll(platform::InputFrame& out) override;
 
     bool finished() const { return finished_; }
@@ -23,12 +27,16 @@ class Bot final : public platform::InputSource {
   private:
     void tap(platform::GameObject* target);
     void traceCurrentLevel(LevelManager& lm);
+    void trace(const std::vector<platform::Vec2>& pts, const std::vector<int>& order);
+    void playSceneLevel();
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
 
     static constexpr int kMaxAttempts = 3;  // strokes per level before the bot gives it up
 
     platform::World& world_;
     int levels_;
+    bool sceneLevels_ = false;
+    const void* countedScene_ = nullptr;  // the scene level whose win is counted
     int won_ = 0, played_ = 0, attempts_ = 0;
     bool finished_ = false;
     int wait_ = 0;

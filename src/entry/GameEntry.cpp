@@ -16,6 +16,7 @@
 #include "save/FileStore.h"
 #include "save/SaveErrors.h"
 #include "screens/GamePlayScene.h"
+#include "screens/SceneLevelScenes.h"
 
 namespace game {
 
@@ -25,6 +26,7 @@ struct RunState {
     std::unique_ptr<Bot> bot;
     int exitCode = 0;
     bool stoppedEarly = false;
+    bool openSceneLevels = false;  // --scene-levels: once the start-up reaches the play scene
 };
 RunState& run() {
     return platform::World::current().context<RunState>();
@@ -85,11 +87,21 @@ std::string CheckProfileAccess(platform::World& world) {
 
 void Start(platform::World& world, const GameOptions& options) {
     RegisterComponents();
+    // Build order matters: a scene level's number is its build index, so the chain follows the
+    // first scene directly; the scenes opened by name come after it.
     world.RegisterScene("Splash", BuildFirstScene);
+    int sceneLevels = scenelevels::CountLevels(world);
+    for (int n = 1; n <= sceneLevels; ++n)
+        world.RegisterScene(scenelevels::LevelSceneName(n),
+                            [n](platform::World& w) { scenelevels::BuildLevelScene(w, n); });
+    world.RegisterScene(scenelevels::kDoneScene, scenelevels::BuildDoneScene);
     world.RegisterScene("GamePlay", BuildGamePlayScene);
+    world.RegisterScene(scenelevels::kLoaderScene, scenelevels::BuildLoaderScene);
     RunState& state = world.context<RunState>();
+    state.openSceneLevels = options.sceneLevels;
     if (options.bot) {
-        state.bot = std::make_unique<Bot>(world, options.botLevels > 0 ? options.botLevels : 1);
+        state.bot = std::make_unique<Bot>(world, options.botLevels > 0 ? options.botLevels : 1,
+                                          options.sceneLevels);
         world.setInputSource(state.bot.get());
     }
     world.LoadSceneNow("Splash");
@@ -98,6 +110,10 @@ void Start(platform::World& world, const GameOptions& options) {
 bool AfterFrame(platform::World& world) {
     if (world.device().quitRequested()) return false;
     RunState& state = world.context<RunState>();
+    if (state.openSceneLevels && world.activeScene().name == "GamePlay") {
+        state.openSceneLevels = false;
+        world.LoadScene(scenelevels::kLoaderScene);
+    }
     if (state.bot && state.bot->finished()) {
         std::printf("%s\n", state.bot->summary().c_str());
         std::fflush(stdout);

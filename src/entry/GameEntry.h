@@ -12,6 +12,7 @@ struct GameOptions {
     bool bot = false;             // a bot plays instead of the player
     int botLevels = 0;            // levels the bot plays before the program ends
     std::string notificationTag;  // launched from a tapped notification with this tag
+    bool sceneLevels = false;     // open the scene-level chain once the game is up
 };
 
 // Exit status when required content is broken.

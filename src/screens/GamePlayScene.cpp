@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollList.h"
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
+#include "screens/SceneLevelScenes.h"
 #include "screens/UILevelController.h"
 #include "screens/UiBuild.h"
 
@@ -232,6 +233,9 @@ void BuildGamePlayScene(platform::World& w) {
         text(p, "title", "LEVELS", {0, 640}, 72);
         button(p, "btnClose", "art/ui/icon_close.svg", {400, 640}, {110, 110},
                [] { gp()->ClickButtonCloseSelectLevel(); });
+        // The night sky: the scene-level chain, a second way to play.
+        button(p, "btnNightSky", "art/ui/icon_night.svg", {-400, 640}, {110, 110},
+               [] { platform::World::current().LoadScene(scenelevels::kLoaderScene); });
         GameObject* listGo = node(p, "list", {0, -40});
         auto* list = listGo->AddComponent<platform::ScrollList>();
         list->viewportSize = {880, 1180};

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "entry/GameComponents.h"
+#include "level/DrawLines.h"
 #include "level/LevelManager.h"
+#include "level/SceneLevels.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Collider2D.h"
@@ -99,6 +101,31 @@ void checkPictures(GameObject* root, const std::string& file, const platform::Re
                 }
         }
     });
+}
+
+// An erase layer maps its collider's bounds onto its picture, so the two must agree, and it
+// must not turn: the brush would land beside the finger.
+void checkEraseLayers(GameObject* root, const std::string& file, std::vector<std::string>& errors) {
+    std::vector<DrawLines*> layers;
+    root->GetComponentsInChildren(layers, true);
+    for (DrawLines* d : layers) {
+        GameObject* go = d->gameObject();
+        const std::string at = pathOf(go, root) + ".DrawLines";
+        auto* sr = go->GetComponent<platform::SpriteRenderer>();
+        auto* box = go->GetComponent<platform::BoxCollider2D>();
+        if (!sr || sr->sprite.empty()) {
+            errors.push_back(message(file, at, "an erase layer needs a SpriteRenderer with a picture"));
+            continue;
+        }
+        if (!box) {
+            errors.push_back(message(file, at, "an erase layer needs a BoxCollider2D over its picture"));
+            continue;
+        }
+        if (std::abs(box->size().x - sr->size.x) > 1e-3f || std::abs(box->size().y - sr->size.y) > 1e-3f ||
+            box->offset.x != 0 || box->offset.y != 0)
+            errors.push_back(message(file, at, "the collider must cover exactly the picture"));
+        if (go->rotation() != 0) errors.push_back(message(file, at, "an erase layer must not be rotated"));
+    }
 }
 
 }  // namespace
@@ -192,6 +219,7 @@ LevelResult Validator::checkLevel(const std::string& resourcePath) {
         errors.push_back(message(file, field, what));
     };
     checkPictures(root, file, h.resources, errors);
+    checkEraseLayers(root, file, errors);
 
     std::vector<LevelManager*> managers;
     root->GetComponentsInChildren(managers, true);
@@ -385,6 +413,86 @@ std::string scaleText(float s) {
 
 }  // namespace
 
+
+std::vector<std::string> SceneLevelPaths(const std::filesystem::path& contentRoot) {
+    std::vector<std::string> out;
+    for (int n = 1;; ++n) {
+        std::string path = "SceneLevels/Level" + std::to_string(n);
+        if (!std::filesystem::exists(contentRoot / "templates" / (path + ".json"))) break;
+        out.push_back(path);
+    }
+    return out;
+}
+
+LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
+    LevelResult r;
+    r.path = resourcePath;
+    Headless h(root_);
+    platform::PrefabRef prefab;
+    GameObject* root = nullptr;
+    try {
+        prefab = h.resources.LoadPrefab(resourcePath);
+        root = h.world.Instantiate(*prefab);
+    } catch (const std::exception& e) {
+        r.errors.push_back(e.what());
+        return r;
+    }
+    const std::string& file = prefab->file;
+    checkPictures(root, file, h.resources, r.errors);
+    checkEraseLayers(root, file, r.errors);
+    std::vector<checker*> judges;
+    root->GetComponentsInChildren(judges, true);
+    if (judges.size() != 1 || judges[0]->gameObject()->name() != "checker") {
+        r.errors.push_back(message(file, "", "expected one checker on an object named \"checker\""));
+        return r;
+    }
+    checker& judge = *judges[0];
+    std::vector<onlineornot*> stars;
+    root->GetComponentsInChildren(stars, true);
+    std::vector<wrongdrawing*> forbidden;
+    root->GetComponentsInChildren(forbidden, true);
+    r.waypoints = static_cast<int>(stars.size());
+    const std::string at = pathOf(judge.gameObject(), root) + ".checker.totalpoint";
+    if (judge.totalpoint != r.waypoints)
+        r.errors.push_back(message(file, at, "counts " + std::to_string(judge.totalpoint) +
+                                                 " but the scene has " + std::to_string(r.waypoints) +
+                                                 " stars: no stroke could win"));
+    if (r.waypoints == 0) r.errors.push_back(message(file, at, "no stars: nothing to trace"));
+    auto* hints = judge.GetComponent<hint>();
+    if (!hints || static_cast<int>(hints->points.size()) != r.waypoints)
+        r.errors.push_back(message(file, "checker.hint.points", "the hint must show every star"));
+    if (!r.errors.empty()) return r;
+
+    h.world.Tick();  // colliders take their world placement
+    std::vector<Vec2> pts;
+    level::SolveOptions options;
+    options.edgeRadius = edgeRadius_;
+    for (auto* s : stars) {
+        pts.push_back(s->gameObject()->position().xy());
+        auto* c = s->GetComponent<platform::CircleCollider2D>();
+        if (!c) {
+            r.errors.push_back(message(file, pathOf(s->gameObject(), root), "a star needs a CircleCollider2D"));
+            return r;
+        }
+        options.waypointRadius = c->bounds().size().x / 2;
+    }
+    for (auto* f : forbidden) {
+        auto* box = f->GetComponent<platform::BoxCollider2D>();
+        if (!box) {
+            r.errors.push_back(message(file, pathOf(f->gameObject(), root), "a forbidden area needs a BoxCollider2D"));
+            return r;
+        }
+        platform::Bounds b = box->bounds();
+        options.walls.push_back({b.center(), b.size() * 0.5f});
+    }
+    LevelProof proof;
+    proof.solution = level::Solve(pts, options);
+    if (proof.solution.order.empty())
+        r.errors.push_back(message(file, "", "no stroke touches every star and keeps off every forbidden area"));
+    r.proofs.push_back(proof);
+    return r;
+}
+
 int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ostream& out) {
     Validator v(contentRoot);
     int errorCount = 0, failed = 0, ok = 0;
@@ -426,6 +534,19 @@ int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ost
             }
             out << scaleText(p.scale) << "\n";
         }
+    }
+
+    for (const auto& path : SceneLevelPaths(contentRoot)) {
+        LevelResult r = v.checkSceneLevel(path);
+        if (!r.ok()) {
+            ++failed;
+            out << "FAIL " << path << "\n";
+            report(r.errors);
+            continue;
+        }
+        ++ok;
+        out << "ok " << path << " (" << r.waypoints << " stars), order "
+            << orderText(r.proofs.front().solution.order) << "\n";
     }
 
     int penCount = 0;

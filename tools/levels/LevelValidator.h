@@ -18,6 +18,8 @@ inline constexpr int kDefaultMaxLevel = 40;
 // Every template path the game can load up to maxLevel: 10Level0/Level1..11,
 // 10Level5/Level1..11, NewLevel/Level12..maxLevel.
 std::vector<std::string> LevelPaths(int maxLevel);
+// The scene levels present in the content: SceneLevels/Level1..N, without gaps.
+std::vector<std::string> SceneLevelPaths(const std::filesystem::path& contentRoot);
 
 struct LevelProof {
     float scale = 1;
@@ -40,6 +42,9 @@ class Validator {
     // so run this before checkLevel (until then the defaults 0.3 and 0.05 apply).
     std::vector<std::string> checkPrefabs();
     LevelResult checkLevel(const std::string& resourcePath);
+    // A scene level of the night-sky chain ("SceneLevels/Level3"): its judge counts exactly its
+    // stars, and some stroke touches every star and no forbidden area.
+    LevelResult checkSceneLevel(const std::string& resourcePath);
     // Returns the errors; `count` receives the number of pens read.
     std::vector<std::string> checkPens(int* count = nullptr);
 
