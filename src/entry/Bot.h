@@ -2,6 +2,7 @@
 // Plays levels as a player would: traces the waypoints at a finger's speed, releases, waits
 // for Next and presses it, and closes any popup in its way.
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/Input.h"
@@ -20,9 +21,15 @@ class Bot final : public platform::InputSource {
     int levels() const { return levels_; }
     std::string summary() const;
 
+    // The bot's shortcuts into the level flow ("ClickLevel" with a level, "ClickNoInernet"):
+    // when set, they go here (to be recorded) and the receiver performs them.
+    std::function<void(const std::string& action, int level)> onAction;
+    static void Perform(const std::string& action, int level);
+
   private:
     void tap(platform::GameObject* target);
     void traceCurrentLevel(LevelManager& lm);
+    void act(const std::string& action, int level = 0);
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
 
     platform::World& world_;

@@ -4,14 +4,18 @@
 
 namespace platform {
 class World;
+namespace record {
+class Tape;
 }
+}  // namespace platform
 
 namespace game {
 
 struct GameOptions {
-    bool bot = false;             // a bot plays instead of the player
-    int botLevels = 0;            // levels the bot plays before the program ends
-    std::string notificationTag;  // launched from a tapped notification with this tag
+    bool bot = false;                        // a bot plays instead of the player
+    int botLevels = 0;                       // levels the bot plays before the program ends
+    std::string notificationTag;             // launched from a tapped notification with this tag
+    platform::record::Tape* tape = nullptr;  // recording or replaying the run
 };
 
 // Registers the game's scenes and components with the world and loads the first scene.
