@@ -285,7 +285,8 @@ int main(int argc, char** argv) {
     world.ApplicationQuit();
     (void)gameEnded;
     if (tape) {
-        std::string problem = tape->finish();
+        std::string problem =
+            tape->finish(!tape->replaying() || frames == static_cast<int>(tape->lastFrame()));
         if (tape->replaying()) {
             if (!problem.empty()) {
                 std::fprintf(stderr, "quillora: the replay diverged at %s\n", problem.c_str());

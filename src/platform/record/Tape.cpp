@@ -387,13 +387,16 @@ void Tape::diverge(std::string message) {
     if (divergence_.empty()) divergence_ = "frame " + std::to_string(frame_) + ": " + message;
 }
 
-std::string Tape::finish() {
+std::string Tape::finish(bool wholeRun) {
     if (replaying_) {
-        if (divergence_.empty() && static_cast<uint32_t>(frame_) == recording_.lastFrame &&
-            next_ < recording_.records.size()) {
+        if (!wholeRun || !divergence_.empty()) return divergence_;
+        if (next_ < recording_.records.size()) {
             const Record& r = recording_.records[next_];
             diverge("the run ended; the recording goes on with " +
                     recording_.channelNames[r.channel] + " at frame " + std::to_string(r.frame));
+        } else if (static_cast<uint32_t>(frame_) != recording_.lastFrame) {
+            diverge("the run ended; the recording goes on to frame " +
+                    std::to_string(recording_.lastFrame));
         }
         return divergence_;
     }

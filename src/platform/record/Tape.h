@@ -117,8 +117,9 @@ class Tape {
     void event(std::string_view channel, const A&... args);
 
     // Recording: writes the end marker; returns an error line, or "" when the file is whole.
-    // Replaying: checks that the run used the whole recording.
-    std::string finish();
+    // Replaying: returns the divergence; for a `wholeRun` (not stopped early on purpose) also
+    // checks that the run used the whole recording.
+    std::string finish(bool wholeRun = true);
 
     // Replaying: the first difference from the recording ("" while there is none).
     const std::string& divergence() const { return divergence_; }
