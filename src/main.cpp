@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::optional<record::Recording> replay;
     if (!replayFile.empty()) {
         if (!recordFile.empty() || options.bot || showGallery || seed || offline || fullscreen ||
-            headless || windowOption->count() > 0 || !options.notificationTag.empty())
+            windowOption->count() > 0 || !options.notificationTag.empty())
             return fail(
                 "--replay takes the run from the file; it goes only with --data-dir, "
                 "--content, --frames and the screenshot options");

@@ -249,7 +249,10 @@ std::unique_ptr<Tape> Tape::StartRecording(const std::filesystem::path& file,
     tape->out_.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
     tape->out_.flush();
     if (!tape->out_) throw TapeError("cannot write the recording " + file.string());
-    tape->logSink_ = Log::addSink([t = tape.get()](std::string_view line) { t->onLog(line); });
+    // Log lines are checked for headless runs only: a window's audio and display write lines of
+    // their own that a headless replay cannot have.
+    if (header.headless)
+        tape->logSink_ = Log::addSink([t = tape.get()](std::string_view line) { t->onLog(line); });
     return tape;
 }
 
@@ -260,12 +263,13 @@ std::unique_ptr<Tape> Tape::StartReplay(Recording recording, std::string dataFol
     for (size_t i = 0; i < tape->recording_.channelNames.size(); ++i)
         tape->recordedIds_[tape->recording_.channelNames[i]] = static_cast<uint16_t>(i);
     tape->dataFolder_ = std::move(dataFolder);
-    tape->logSink_ = Log::addSink([t = tape.get()](std::string_view line) { t->onLog(line); });
+    if (tape->recording_.header.headless)
+        tape->logSink_ = Log::addSink([t = tape.get()](std::string_view line) { t->onLog(line); });
     return tape;
 }
 
 Tape::~Tape() {
-    Log::removeSink(logSink_);
+    if (logSink_) Log::removeSink(logSink_);
 }
 
 bool Tape::live() const {
