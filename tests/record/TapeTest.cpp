@@ -219,7 +219,7 @@ TEST_F(TapeTest, ReplayNamesTheFirstDifference) {
          "frame 3: the game asked for device.network; the recording has a call of "
          "analytics.logEvent at frame 3"},
         {Twist::OtherArguments, "frame 5: the game called analytics.logEvent with other arguments"},
-        {Twist::OtherLogLine, "frame 6: the game called log with other arguments"},
+        {Twist::OtherLogLine, "frame 6: the game logged \"other\"; the recording has \"tick\""},
         {Twist::EndsEarly,
          "frame 7: the run ended; the recording goes on with input.frame at frame 8"},
     };

@@ -314,12 +314,13 @@ void Tape::write(Kind kind, uint16_t channel, std::string_view payload) {
 const Record* Tape::take(Kind kind, uint16_t channel, std::string_view name) {
     if (!divergence_.empty()) return nullptr;
     const auto& recs = recording_.records;
-    auto what = [&](const Record& r) {
-        const char* k = r.kind == Kind::Answer ? "an answer of "
-                        : r.kind == Kind::Call ? "a call of "
-                                               : "an event of ";
-        return k + recording_.channelNames[r.channel];
-    };
+    if (next_ < recs.size()) {
+        const Record& r = recs[next_];
+        if (r.kind == kind && r.channel == channel && static_cast<int>(r.frame) == frame_) {
+            ++next_;
+            return &r;
+        }
+    }
     std::string asked =
         std::string(kind == Kind::Answer ? "asked for " : "called ") + std::string(name);
     if (next_ >= recs.size()) {
@@ -327,13 +328,12 @@ const Record* Tape::take(Kind kind, uint16_t channel, std::string_view name) {
         return nullptr;
     }
     const Record& r = recs[next_];
-    if (r.kind != kind || r.channel != channel || static_cast<int>(r.frame) != frame_) {
-        diverge("the game " + asked + "; the recording has " + what(r) + " at frame " +
-                std::to_string(r.frame));
-        return nullptr;
-    }
-    ++next_;
-    return &r;
+    const char* what = r.kind == Kind::Answer ? "an answer of "
+                       : r.kind == Kind::Call ? "a call of "
+                                              : "an event of ";
+    diverge("the game " + asked + "; the recording has " + what +
+            recording_.channelNames[r.channel] + " at frame " + std::to_string(r.frame));
+    return nullptr;
 }
 
 void Tape::fireEvents(Kind kind) {
@@ -377,14 +377,22 @@ void Tape::beginFrame(int frame) {
 }
 
 void Tape::onLog(std::string_view line) {
-    if (std::this_thread::get_id() != mainThread_) return;  // a worker's lines have no frame
+    // A worker's lines have no frame. Called under the log's lock: nothing here may log or
+    // fire events.
+    if (!live()) return;
     std::string text(line);
     if (replaying_ && !dataFolder_.empty() && dataFolder_ != recording_.header.dataFolder)
         for (size_t p = 0; (p = text.find(dataFolder_, p)) != std::string::npos;
              p += recording_.header.dataFolder.size())
             text.replace(p, dataFolder_.size(), recording_.header.dataFolder);
-    call(
-        "log", [] {}, text);
+    uint16_t id = channelId("log", signature<std::string>());
+    if (!replaying_) {
+        write(Kind::Call, id, encode(text));
+        return;
+    }
+    if (const Record* r = take(Kind::Call, id, "log"))
+        if (auto [recorded] = decode<std::string>(r->payload); recorded != text)
+            diverge("the game logged \"" + text + "\"; the recording has \"" + recorded + "\"");
 }
 
 void Tape::diverge(std::string message) {
