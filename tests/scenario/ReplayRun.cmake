@@ -43,6 +43,23 @@ if(NOT recordedSave STREQUAL replayedSave)
   message(FATAL_ERROR "the replay's save differs from the recorded run's")
 endif()
 
+# A damaged save: the game logs it (naming its data folder) and starts a new profile. The
+# replay starts from the same damaged file and logs the same line, naming its own folder.
+file(MAKE_DIRECTORY "${WORK_DIR}/damaged")
+file(WRITE "${WORK_DIR}/damaged/GameData.dat" "not a save")
+run_game(--headless --bot --play-levels 1 --data-dir "${WORK_DIR}/damaged"
+  --record "${WORK_DIR}/damaged.qrec")
+string(REGEX REPLACE "levels won: [^\n]*\n$" "" recordedLog "${out}")
+if(NOT status EQUAL 0 OR NOT recordedLog MATCHES "^Save file could not be read [^\n]*\n$")
+  message(FATAL_ERROR "the run on a damaged save ended with ${status}\n${out}\n${err}")
+endif()
+run_game(--replay "${WORK_DIR}/damaged.qrec" --data-dir "${WORK_DIR}/damaged-replayed")
+string(REPLACE "${WORK_DIR}/damaged-replayed/" "${WORK_DIR}/damaged/" replayedLog "${out}")
+if(NOT status EQUAL 0 OR NOT replayedLog STREQUAL recordedLog)
+  message(FATAL_ERROR "the replay on a damaged save ended with ${status}\n"
+    "--- recorded\n${recordedLog}--- replayed\n${out}${err}")
+endif()
+
 # Files a replay refuses: cut short (half of the tape), empty, not a recording; and a data
 # folder that is not empty (a replay never writes over a profile).
 file(SIZE "${tape}" tapeSize)
