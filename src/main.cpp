@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
     // machine (the desktop objects only take what the game tells them).
     std::optional<record::TapedDevice> tapedDevice;
     std::optional<record::TapedInput> tapedInput;
+    std::optional<record::TapedSettings> tapedSettings;
     if (tape) {
+        tapedSettings.emplace(*tape, *settings);
         tapedDevice.emplace(*tape, device, openUrls);
         tapedInput.emplace(*tape, tape->replaying() ? nullptr : &input);
     }
@@ -224,7 +226,9 @@ int main(int argc, char** argv) {
                                                : static_cast<platform::Device&>(device);
     platform::InputSource& gameInput = tapedInput ? static_cast<platform::InputSource&>(*tapedInput)
                                                   : static_cast<platform::InputSource&>(input);
-    platform::World world(platform::WorldServices{&clock, &gameDevice, settings.get(), &resources,
+    platform::StoredSettings& gameSettings =
+        tapedSettings ? static_cast<platform::StoredSettings&>(*tapedSettings) : *settings;
+    platform::World world(platform::WorldServices{&clock, &gameDevice, &gameSettings, &resources,
                                                   &audio, &gameInput});
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
     platform::gallery::RegisterGallery(world);

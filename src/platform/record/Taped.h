@@ -12,6 +12,7 @@
 #include "platform/Analytics.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
+#include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/record/Tape.h"
 
@@ -129,6 +130,40 @@ class TapedDevice final : public Device {
     Tape& tape_;
     Device& inner_;
     bool openUrls_;
+};
+
+// Stored settings. A replay starts from the recorded settings file, so `inner` answers the same;
+// the tape still carries the answers and checks every write.
+class TapedSettings final : public StoredSettings {
+  public:
+    TapedSettings(Tape& tape, StoredSettings& inner) : tape_(tape), inner_(inner) {}
+    int GetInt(const std::string& key, int defaultValue = 0) override {
+        return tape_.answer<int>("settings.getInt",
+                                 [&] { return inner_.GetInt(key, defaultValue); });
+    }
+    void SetInt(const std::string& key, int value) override {
+        tape_.call(
+            "settings.setInt", [&] { inner_.SetInt(key, value); }, key, value);
+    }
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") override {
+        return tape_.answer<std::string>("settings.getString",
+                                         [&] { return inner_.GetString(key, defaultValue); });
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        tape_.call(
+            "settings.setString", [&] { inner_.SetString(key, value); }, key, value);
+    }
+    bool HasKey(const std::string& key) override {
+        return tape_.answer<bool>("settings.hasKey", [&] { return inner_.HasKey(key); });
+    }
+    void DeleteKey(const std::string& key) override {
+        tape_.call(
+            "settings.deleteKey", [&] { inner_.DeleteKey(key); }, key);
+    }
+
+  private:
+    Tape& tape_;
+    StoredSettings& inner_;
 };
 
 // The ad mediation SDK; `inner` is null while replaying.
