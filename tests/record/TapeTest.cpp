@@ -78,6 +78,7 @@ struct MiniGame {
     Analytics& analytics;
     InputSource& input;
     Clock& clock;
+    StoredSettings& settings;
     FakeAds* liveAds = nullptr;  // pumped between frames while recording
     std::vector<std::string> seen;
 
@@ -112,6 +113,10 @@ struct MiniGame {
             if (twist == Twist::OtherAnswer && f == 3) (void)device.internetReachability();
             seen.push_back(line);
             if (f == 2) ads.loadInterstitial("inter");
+            if (f == 5) {
+                settings.SetInt("plays", settings.GetInt("plays") + 1);
+                seen.push_back("plays " + std::to_string(settings.GetInt("plays")));
+            }
             if (f == 4 && ads.isInterstitialReady("inter")) ads.showInterstitial("inter");
             analytics.logEvent(
                 twist == Twist::OtherArguments && f == 5 ? "level_end" : "level_start",
@@ -159,12 +164,15 @@ class TapeTest : public ::testing::Test {
         script.idle().press({12345.5f, 7}).move({12.25f, 8}).release({13, 9});
         FakeAds ads;
         FakeAnalytics analytics;
+        MemorySettings settings;
+        settings.SetInt("plays", 41);
+        TapedSettings tSettings(*tape, settings);
         TapedClock tClock(*tape, clock);
         TapedDevice tDevice(*tape, device);
         TapedInput tInput(*tape, &script);
         TapedAdMediation tAds(*tape, &ads);
         TapedAnalytics tAnalytics(*tape, &analytics);
-        MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, &ads, {}};
+        MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, tSettings, &ads, {}};
         clock.advance(0.5);
         game.run(kFrames, Twist::None);
         EXPECT_EQ(tape->finish(), "");
@@ -177,12 +185,14 @@ class TapeTest : public ::testing::Test {
         ManualClock clock;
         BasicDevice device;
         device.rng.seed(1);
+        MemorySettings settings;  // empty: the answers come from the tape
+        TapedSettings tSettings(*tape, settings);
         TapedClock tClock(*tape, clock);
         TapedDevice tDevice(*tape, device);
         TapedInput tInput(*tape, nullptr);
         TapedAdMediation tAds(*tape, nullptr);
         TapedAnalytics tAnalytics(*tape, nullptr);
-        MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, nullptr, {}};
+        MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, tSettings, nullptr, {}};
         game.run(kFrames, twist);
         std::string problem = tape->finish();
         if (seen) *seen = game.seen;
@@ -204,6 +214,7 @@ TEST_F(TapeTest, ReplayGivesTheRecordedRunFrameForFrame) {
     EXPECT_TRUE(has("frame 1: dependencies UnavailableUpdating"));
     EXPECT_TRUE(has("frame 3: loaded inter"));
     EXPECT_TRUE(has("frame 4: shown inter"));
+    EXPECT_TRUE(has("plays 42"));
     EXPECT_EQ(std::count_if(recorded_.begin(), recorded_.end(),
                             [](const std::string& s) { return s.find("p=12345.5") != s.npos; }),
               1);
