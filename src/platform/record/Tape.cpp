@@ -124,7 +124,6 @@ Recording parseRecording(std::string_view bytes) {
             throw TapeError("the recording is cut short after " +
                             std::to_string(rec.records.size()) + " records (no end marker)");
         Record rc;
-        std::string_view signature;
         try {
             uint8_t kind = r.u8();
             if (!knownKind(kind))
