@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/GlobalConstants.h"
 #include "entry/GameEntry.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -289,8 +290,11 @@ int main(int argc, char** argv) {
     world.ApplicationQuit();
     (void)gameEnded;
     if (tape) {
-        std::string problem =
-            tape->finish(!tape->replaying() || frames == static_cast<int>(tape->lastFrame()));
+        std::optional<std::string> finalSave;
+        if (std::ifstream in(dataDir + GlobalConstants::UserDataSaveFile, std::ios::binary); in)
+            finalSave.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string problem = tape->finish(
+            finalSave, !tape->replaying() || frames == static_cast<int>(tape->lastFrame()));
         if (tape->replaying()) {
             if (!problem.empty()) {
                 std::fprintf(stderr, "quillora: the replay diverged at %s\n", problem.c_str());

@@ -68,7 +68,7 @@ class FakeAnalytics final : public Analytics {
     }
 };
 
-enum class Twist { None, OtherAnswer, OtherArguments, OtherLogLine, EndsEarly };
+enum class Twist { None, OtherAnswer, OtherArguments, OtherLogLine, EndsEarly, OtherSave };
 
 // A small game over the decorated interfaces; what it sees goes into `seen`.
 struct MiniGame {
@@ -175,7 +175,7 @@ class TapeTest : public ::testing::Test {
         MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, tSettings, &ads, {}};
         clock.advance(0.5);
         game.run(kFrames, Twist::None);
-        EXPECT_EQ(tape->finish(), "");
+        EXPECT_EQ(tape->finish(std::string("profile")), "");
         recorded_ = game.seen;
     }
 
@@ -194,7 +194,8 @@ class TapeTest : public ::testing::Test {
         TapedAnalytics tAnalytics(*tape, nullptr);
         MiniGame game{*tape, tDevice, tAds, tAnalytics, tInput, tClock, tSettings, nullptr, {}};
         game.run(kFrames, twist);
-        std::string problem = tape->finish();
+        std::string problem =
+            tape->finish(std::string(twist == Twist::OtherSave ? "other profile" : "profile"));
         if (seen) *seen = game.seen;
         return problem;
     }
@@ -233,6 +234,7 @@ TEST_F(TapeTest, ReplayNamesTheFirstDifference) {
         {Twist::OtherLogLine, "frame 6: the game logged \"other\"; the recording has \"tick\""},
         {Twist::EndsEarly,
          "frame 7: the run ended; the recording goes on with input.frame at frame 8"},
+        {Twist::OtherSave, "frame 8: the run ended with another save file than the recorded run"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(replayRun(c.twist), c.message);

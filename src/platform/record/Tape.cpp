@@ -146,6 +146,7 @@ Recording parseRecording(std::string_view bytes) {
             if (rc.kind == Kind::End) {
                 Reader e(rc.payload);
                 uint32_t frames = e.u32(), count = e.u32();
+                uint64_t save = e.u64();
                 if (e.left() != 0) throw TapeError("extra bytes");
                 if (count != rec.records.size())
                     throw TapeError("it counts " + std::to_string(count) +
@@ -154,6 +155,7 @@ Recording parseRecording(std::string_view bytes) {
                 if (r.left() != 0)
                     throw TapeError(std::to_string(r.left()) + " bytes follow the end marker");
                 rec.lastFrame = frames;
+                rec.saveHash = save;
                 return rec;
             }
             if (rc.kind == Kind::Channel) {
@@ -398,7 +400,16 @@ void Tape::diverge(std::string message) {
     if (divergence_.empty()) divergence_ = "frame " + std::to_string(frame_) + ": " + message;
 }
 
-std::string Tape::finish(bool wholeRun) {
+uint64_t saveHash(const std::optional<std::string>& bytes) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a of a presence byte and the bytes
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+    mix(bytes ? 1 : 0);
+    if (bytes)
+        for (unsigned char c : *bytes) mix(c);
+    return h;
+}
+
+std::string Tape::finish(const std::optional<std::string>& finalSave, bool wholeRun) {
     if (replaying_) {
         if (!wholeRun || !divergence_.empty()) return divergence_;
         if (next_ < recording_.records.size()) {
@@ -408,6 +419,8 @@ std::string Tape::finish(bool wholeRun) {
         } else if (static_cast<uint32_t>(frame_) != recording_.lastFrame) {
             diverge("the run ended; the recording goes on to frame " +
                     std::to_string(recording_.lastFrame));
+        } else if (saveHash(finalSave) != recording_.saveHash) {
+            diverge("the run ended with another save file than the recorded run");
         }
         return divergence_;
     }
@@ -415,6 +428,7 @@ std::string Tape::finish(bool wholeRun) {
     Writer w;
     w.u32(static_cast<uint32_t>(frame_));
     w.u32(written_);
+    w.u64(saveHash(finalSave));
     write(Kind::End, 0, w.bytes);
     out_.close();
     if (writeError_.empty() && out_.fail()) writeError_ = "the recording could not be written";

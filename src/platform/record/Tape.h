@@ -64,6 +64,7 @@ struct Recording {
     std::vector<std::string> channelNames, channelSignatures;
     std::vector<Record> records;  // answers, calls and events in order
     uint32_t lastFrame = 0;
+    uint64_t saveHash = 0;  // of the save file the recorded run ended with
 };
 
 // Reads and checks a whole file: magic, format version, every record's length and layout, the
@@ -72,6 +73,8 @@ Recording parseRecording(std::string_view bytes);
 // Refuses a recording of another game version or other content.
 void checkCompatible(const Header& header, const std::string& gameVersion, uint64_t contentHash);
 
+// The hash a recording keeps of the save file a run ended with.
+uint64_t saveHash(const std::optional<std::string>& bytes);
 // A hash of every file under the content folder (names and bytes).
 uint64_t contentHash(const std::filesystem::path& contentFolder);
 // The regular files directly in `folder`; throws TapeError when one cannot be read.
@@ -116,10 +119,12 @@ class Tape {
     template <class... A>
     void event(std::string_view channel, const A&... args);
 
-    // Recording: writes the end marker; returns an error line, or "" when the file is whole.
-    // Replaying: returns the divergence; for a `wholeRun` (not stopped early on purpose) also
-    // checks that the run used the whole recording.
-    std::string finish(bool wholeRun = true);
+    // `finalSave`: the save file's bytes as the run ends (none when there is no file).
+    // Recording: writes the end marker with the save's hash; returns an error line, or "" when
+    // the file is whole. Replaying: returns the divergence; for a `wholeRun` (not stopped early
+    // on purpose) also checks that the run used the whole recording and ended with the same save.
+    std::string finish(const std::optional<std::string>& finalSave = std::nullopt,
+                       bool wholeRun = true);
 
     // Replaying: the first difference from the recording ("" while there is none).
     const std::string& divergence() const { return divergence_; }
