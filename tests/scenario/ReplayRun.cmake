@@ -1,10 +1,10 @@
 # Records a bot run of LEVELS levels with the real game binary, replays it without the bot and
 # checks that the replay is the same run: the same save bytes, the same log, every recorded
-# answer used. The recorded run starts on a profile that already has progress (from an earlier
+# answer used, the same save hash at its end. The recorded run starts on a profile that already has progress (from an earlier
 # unrecorded run): the bot's taps only win those levels if the replay starts from the recorded
 # data folder too. Then files a
 # replay must refuse, each with exit status 2 and one line saying why.
-#   cmake -DQUILLORA=... -DWORK_DIR=... -DLEVELS=5 -P ReplayRun.cmake
+#   cmake -DQUILLORA=... -DPYTHON=... -DWORK_DIR=... -DLEVELS=5 -P ReplayRun.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/recorded")
 set(tape "${WORK_DIR}/run.qrec")
@@ -60,18 +60,34 @@ if(NOT status EQUAL 0 OR NOT replayedLog STREQUAL recordedLog)
     "--- recorded\n${recordedLog}--- replayed\n${out}${err}")
 endif()
 
-# Files a replay refuses: cut short (half of the tape), empty, not a recording; and a data
-# folder that is not empty (a replay never writes over a profile).
+# Files a replay refuses: cut short (half of the tape), empty, not a recording, another format,
+# another game version; and a data folder that is not empty (a replay never writes over a
+# profile).
 file(SIZE "${tape}" tapeSize)
 math(EXPR half "${tapeSize} / 2")
 execute_process(COMMAND head -c ${half} "${tape}" OUTPUT_FILE "${WORK_DIR}/cut.qrec")
+# Bytes put over a copy of the tape at an offset (negative: from the end).
+function(patch_tape name offset hex)
+  execute_process(COMMAND "${PYTHON}" -c
+    "import sys; d = bytearray(open(sys.argv[1], 'rb').read()); o = int(sys.argv[3]) % len(d); b = bytes.fromhex(sys.argv[4]); d[o:o + len(b)] = b; open(sys.argv[2], 'wb').write(d)"
+    "${tape}" "${WORK_DIR}/${name}" ${offset} ${hex} RESULT_VARIABLE patched)
+  if(NOT patched EQUAL 0)
+    message(FATAL_ERROR "could not patch ${name}")
+  endif()
+endfunction()
+# After the magic: the format version (u32), then the game version (a u32 length, its text).
+patch_tape(other-format.qrec 8 02000000)
+patch_tape(other-version.qrec 16 3939393939)
 file(WRITE "${WORK_DIR}/empty.qrec" "")
 file(WRITE "${WORK_DIR}/garbage.qrec" "GIF89a this is a picture, not a run\n")
 set(cases
   "cut.qrec|the recording is cut short|${WORK_DIR}/cut-data"
   "empty.qrec|the file is empty|${WORK_DIR}/empty-data"
   "garbage.qrec|not a Quillora recording|${WORK_DIR}/garbage-data"
+  "other-format.qrec|recording format 2. this build replays format 1|${WORK_DIR}/format-data"
+  "other-version.qrec|recorded by Quillora 99999. this is Quillora|${WORK_DIR}/version-data"
   "run.qrec|the data folder .* is not empty|${WORK_DIR}/recorded")
+# (Each case is file|message pattern|data folder; a pattern writes the messages' ';' as '.'.)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
@@ -84,6 +100,15 @@ foreach(case IN LISTS cases)
       "stdout: ${out}\nstderr: ${err}")
   endif()
 endforeach()
+# A whole, well-formed tape whose run does not end as recorded (the save hash in its end
+# marker is changed): the replay plays it and names the difference, with exit status 3.
+patch_tape(other-save.qrec -8 ffffffffffffffff)
+run_game(--replay "${WORK_DIR}/other-save.qrec" --data-dir "${WORK_DIR}/other-save-data")
+if(NOT status EQUAL 3 OR NOT err MATCHES
+   "quillora: the replay diverged at frame [0-9]+: the run ended with another save file than the recorded run\n$")
+  message(FATAL_ERROR "a replay ending with another save: got ${status}\n${err}")
+endif()
+
 file(SHA256 "${WORK_DIR}/recorded/GameData.dat" afterRefusal)
 if(NOT afterRefusal STREQUAL recordedSave)
   message(FATAL_ERROR "a refused replay changed the data folder it was pointed at")
