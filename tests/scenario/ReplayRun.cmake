@@ -1,9 +1,9 @@
 # Records a bot run of LEVELS levels with the real game binary, replays it without the bot and
 # checks that the replay is the same run: the same save bytes, the same log, every recorded
-# answer used, the same save hash at its end. The recorded run starts on a profile that already has progress (from an earlier
+# answer used. The recorded run starts on a profile that already has progress (from an earlier
 # unrecorded run): the bot's taps only win those levels if the replay starts from the recorded
-# data folder too. Then files a
-# replay must refuse, each with exit status 2 and one line saying why.
+# data folder too. Then files a replay must refuse, each with exit status 2 and one line saying
+# why, and a replay that ends differently (exit status 3).
 #   cmake -DQUILLORA=... -DPYTHON=... -DWORK_DIR=... -DLEVELS=5 -P ReplayRun.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/recorded")
