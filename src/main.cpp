@@ -3,18 +3,24 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
+#include "base/GlobalConstants.h"
 #include "entry/GameEntry.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/DataFolderLock.h"
 #include "platform/desktop/StopSignals.h"
 #include "platform/gallery/Gallery.h"
+#include "platform/record/Taped.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlFrontEnd.h"
@@ -34,6 +40,18 @@ int fail(const std::string& line, int status = 1) {
     return status;
 }
 
+// A recording that cannot be replayed: one line, and an exit status of its own.
+int refuse(const std::string& file, const std::string& why) {
+    std::fprintf(stderr, "quillora: cannot replay %s: %s\n", file.c_str(), why.c_str());
+    return 2;
+}
+
+bool emptyOrAbsent(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) return true;
+    return std::filesystem::is_directory(folder, ec) && std::filesystem::is_empty(folder, ec);
+}
+
 bool parseWindow(const std::string& text, int& w, int& h) {
     char x = 0;
     char extra = 0;
@@ -50,16 +68,17 @@ int main(int argc, char** argv) {
     std::string screenshot, window = "540x960", contentDir = QUILLORA_CONTENT_DIR;
     std::string dataDir = platform::defaultDataFolder().string();
     std::vector<std::string> every;
+    std::string recordFile, replayFile;
     std::optional<unsigned> seed;
     game::GameOptions options;
     app.add_flag("--headless", headless, "Run without a window, display or sound");
     app.add_option("--frames", frames, "End after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot, "Write frame N (or the last frame) as a PNG");
     app.add_option("--screenshot-every", every, "Write every K-th frame into DIR")->expected(2);
-    app.add_option("--window", window, "Window size in points, WxH");
+    auto* windowOption = app.add_option("--window", window, "Window size in points, WxH");
     app.add_flag("--fullscreen", fullscreen, "Fill the desktop");
     app.add_flag("--gallery", showGallery, "Show the gallery of controls instead of the game");
-    app.add_option("--data-dir", dataDir, "Folder for settings and saves");
+    auto* dataOption = app.add_option("--data-dir", dataDir, "Folder for settings and saves");
     app.add_option("--content", contentDir, "Content folder");
     app.add_option("--seed", seed, "Seed of the device's random numbers");
     app.add_flag("--offline", offline, "The device reports no network");
@@ -69,7 +88,50 @@ int main(int argc, char** argv) {
                  "Open the scene-level chain (the night sky) once the game is up");
     app.add_option("--notification-tag", options.notificationTag,
                    "Start as if opened from a notification with this tag");
+    app.add_option("--record", recordFile,
+                   "Write every input and every answer of the device and services into FILE");
+    app.add_option("--replay", replayFile,
+                   "Play a recording back headless, frame for frame, on an empty data folder");
     CLI11_PARSE(app, argc, argv);
+
+    namespace record = platform::record;
+    std::optional<record::Recording> replay;
+    if (!replayFile.empty()) {
+        if (!recordFile.empty() || options.bot || showGallery || seed || offline || fullscreen ||
+            windowOption->count() > 0 || !options.notificationTag.empty())
+            return fail(
+                "--replay takes the run from the file; it goes only with --data-dir, "
+                "--content, --frames and the screenshot options");
+        std::ifstream in(replayFile, std::ios::binary);
+        if (!in) return refuse(replayFile, "the file cannot be read");
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        try {
+            replay = record::parseRecording(bytes);
+            record::checkCompatible(replay->header, QUILLORA_VERSION,
+                                    record::contentHash(contentDir));
+        } catch (const record::TapeError& e) {
+            return refuse(replayFile, e.what());
+        }
+        // The replay runs on a data folder of its own holding the recorded start.
+        if (dataOption->count() == 0) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "quillora-replay-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) return fail("cannot make a folder for the replay");
+            dataDir = pattern;
+            std::fprintf(stderr, "quillora: replaying on the data folder %s\n", dataDir.c_str());
+        } else if (!emptyOrAbsent(dataDir)) {
+            return refuse(replayFile, "the data folder " + dataDir +
+                                          " is not empty (a replay starts from the recorded one)");
+        }
+        headless = true;
+        window = std::to_string(replay->header.windowWidth) + "x" +
+                 std::to_string(replay->header.windowHeight);
+        options.notificationTag = replay->header.notificationTag;
+        if (frames == 0 || frames > static_cast<int>(replay->lastFrame))
+            frames = static_cast<int>(replay->lastFrame);
+    }
+    if (!recordFile.empty() && showGallery)
+        return fail("--record records the game, not the gallery");
 
     platform::sdl::FrontEndOptions feOptions;
     feOptions.headless = headless;
@@ -108,6 +170,34 @@ int main(int argc, char** argv) {
 
     auto frontEnd = platform::sdl::SdlFrontEnd::Create(feOptions, error);
     if (!frontEnd) return fail(error);
+
+    std::unique_ptr<record::Tape> tape;
+    const bool openUrls = !replay || replay->header.headless;
+    try {
+        if (replay) {
+            for (const auto& [name, bytes] : replay->header.dataFiles) {
+                std::ofstream out(std::filesystem::path(dataDir) / name,
+                                  std::ios::binary | std::ios::trunc);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                if (!out.flush()) return fail("cannot write " + name + " into " + dataDir);
+            }
+            tape = record::Tape::StartReplay(std::move(*replay), dataDir);
+        } else if (!recordFile.empty()) {
+            record::Header header;
+            header.gameVersion = QUILLORA_VERSION;
+            header.contentHash = record::contentHash(contentDir);
+            header.windowWidth = feOptions.width;
+            header.windowHeight = feOptions.height;
+            header.headless = headless;
+            header.notificationTag = options.notificationTag;
+            header.dataFolder = dataDir;
+            header.dataFiles = record::snapshotFolder(dataDir);
+            tape = record::Tape::StartRecording(recordFile, header);
+        }
+    } catch (const record::TapeError& e) {
+        return fail(e.what());
+    }
+    options.tape = tape.get();
     if (!everyDir.empty()) {
         std::filesystem::create_directories(everyDir, ec);
         if (ec) return fail("cannot create " + everyDir.string() + ": " + ec.message());
@@ -115,8 +205,11 @@ int main(int argc, char** argv) {
 
     platform::SteadyClock steadyClock;
     platform::ManualClock manualClock;
-    platform::Clock& clock = headless ? static_cast<platform::Clock&>(manualClock)
-                                      : static_cast<platform::Clock&>(steadyClock);
+    platform::Clock& realClock = headless ? static_cast<platform::Clock&>(manualClock)
+                                          : static_cast<platform::Clock&>(steadyClock);
+    std::optional<record::TapedClock> tapedClock;
+    if (tape) tapedClock.emplace(*tape, realClock);
+    platform::Clock& clock = tapedClock ? *tapedClock : realClock;
     platform::sdl::SdlDevice device(clock, headless);
     device.dataPath = dataDir;
     if (offline) device.network = platform::NetworkReachability::NotReachable;
@@ -136,8 +229,24 @@ int main(int argc, char** argv) {
     input.windowSize = device.screen;
     platform::sdl::SdlPictures::InstallDecoder();
 
-    platform::World world(
-        platform::WorldServices{&clock, &device, settings.get(), &resources, &audio, &input});
+    // Recording, the tape stands between the game and the machine; replaying, it is the
+    // machine (the desktop objects only take what the game tells them).
+    std::optional<record::TapedDevice> tapedDevice;
+    std::optional<record::TapedInput> tapedInput;
+    std::optional<record::TapedSettings> tapedSettings;
+    if (tape) {
+        tapedSettings.emplace(*tape, *settings);
+        tapedDevice.emplace(*tape, device, openUrls);
+        tapedInput.emplace(*tape, tape->replaying() ? nullptr : &input);
+    }
+    platform::Device& gameDevice = tapedDevice ? static_cast<platform::Device&>(*tapedDevice)
+                                               : static_cast<platform::Device&>(device);
+    platform::InputSource& gameInput = tapedInput ? static_cast<platform::InputSource&>(*tapedInput)
+                                                  : static_cast<platform::InputSource&>(input);
+    platform::StoredSettings& gameSettings =
+        tapedSettings ? static_cast<platform::StoredSettings&>(*tapedSettings) : *settings;
+    platform::World world(platform::WorldServices{&clock, &gameDevice, &gameSettings, &resources,
+                                                  &audio, &gameInput});
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
     if (showGallery) {
         platform::gallery::RegisterGallery(world);
@@ -163,6 +272,7 @@ int main(int argc, char** argv) {
     bool gameEnded = false, screenshotWritten = false;
     for (int frame = 1;; ++frame) {
         auto frameStart = std::chrono::steady_clock::now();
+        if (tape) tape->beginFrame(frame);
         if (headless) manualClock.advance(kHeadlessFrameSeconds);
         device.screen = frontEnd->windowSize();
         input.windowSize = device.screen;
@@ -181,6 +291,7 @@ int main(int argc, char** argv) {
             break;
         }
         if (lastFrame || device.quitRequested() || platform::desktop::StopRequested()) break;
+        if (tape && !tape->divergence().empty()) break;
         if (!headless) {
             // Paces to the game's frame rate. With vsync on a display of less than twice that
             // rate, present already waits about a frame: sleeping as well would halve the rate
@@ -202,5 +313,21 @@ int main(int argc, char** argv) {
                              std::to_string(platform::desktop::StopSignal()));
     world.ApplicationQuit();
     (void)gameEnded;
+    if (tape) {
+        std::optional<std::string> finalSave;
+        if (std::ifstream in(dataDir + GlobalConstants::UserDataSaveFile, std::ios::binary); in)
+            finalSave.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string problem = tape->finish(
+            finalSave, !tape->replaying() || frames == static_cast<int>(tape->lastFrame()));
+        if (tape->replaying()) {
+            if (!problem.empty()) {
+                std::fprintf(stderr, "quillora: the replay diverged at %s\n", problem.c_str());
+                return 3;
+            }
+            std::fprintf(stderr, "quillora: replayed %u frames\n", tape->lastFrame());
+            return 0;
+        }
+        if (!problem.empty()) return fail(problem);
+    }
     return game::ExitCode();
 }

@@ -18,6 +18,22 @@ std::string Bot::summary() const {
     return "levels won: " + std::to_string(won_) + " of " + std::to_string(levels_);
 }
 
+void Bot::Perform(const std::string& action, int level) {
+    GamePlayManager* gp = GamePlayManager::Existing();
+    if (!gp) return;
+    if (action == "ClickLevel")
+        gp->ClickLevel(level);
+    else if (action == "ClickNoInernet")
+        gp->ClickNoInernet();
+}
+
+void Bot::act(const std::string& action, int level) {
+    if (onAction)
+        onAction(action, level);
+    else
+        Perform(action, level);
+}
+
 void Bot::pushPointer(InputFrame::Pointer::Kind kind, Vec3 p) {
     InputFrame f;
     f.pointer.push_back({kind, world_.camera().WorldToScreenPoint(p)});
@@ -179,7 +195,7 @@ void Bot::poll(InputFrame& out) {
             finished_ = true;
         } else if (last) {
             // Past the last level the bot replays from the list.
-            gp->ClickLevel(1);
+            act("ClickLevel", 1);
         }
         return;
     }
@@ -194,8 +210,8 @@ void Bot::poll(InputFrame& out) {
                 return;
             }
             if (gp->popupNotIternet && gp->popupNotIternet->activeInHierarchy())
-                gp->ClickNoInernet();
-            gp->ClickLevel(std::min(gp->currentLevel + 1, GameManager::Instance()->maxLevel));
+                act("ClickNoInernet");
+            act("ClickLevel", std::min(gp->currentLevel + 1, GameManager::Instance()->maxLevel));
         }
         return;
     }
@@ -210,7 +226,7 @@ void Bot::poll(InputFrame& out) {
                 return;
             }
             int next = std::min(gp->currentLevel + 1, GameManager::Instance()->maxLevel);
-            gp->ClickLevel(next);
+            act("ClickLevel", next);
             return;
         }
         ++attempts_;

@@ -3,6 +3,7 @@
 // for Next and presses it, and closes any popup in its way.
 #include <deque>
 #include <vector>
+#include <functional>
 #include <string>
 
 #include "platform/Input.h"
@@ -24,11 +25,17 @@ class Bot final : public platform::InputSource {
     int levels() const { return levels_; }
     std::string summary() const;
 
+    // The bot's shortcuts into the level flow ("ClickLevel" with a level, "ClickNoInernet"):
+    // when set, they go here (to be recorded) and the receiver performs them.
+    std::function<void(const std::string& action, int level)> onAction;
+    static void Perform(const std::string& action, int level);
+
   private:
     void tap(platform::GameObject* target);
     void traceCurrentLevel(LevelManager& lm);
     void trace(const std::vector<platform::Vec2>& pts, const std::vector<int>& order);
     void playSceneLevel();
+    void act(const std::string& action, int level = 0);
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
 
     static constexpr int kMaxAttempts = 3;  // strokes per level before the bot gives it up

@@ -15,6 +15,7 @@
 #include "platform/render/Renderers.h"
 #include "save/FileStore.h"
 #include "save/SaveErrors.h"
+#include "platform/record/Taped.h"
 #include "screens/GamePlayScene.h"
 #include "screens/SceneLevelScenes.h"
 
@@ -24,6 +25,7 @@ namespace {
 // The run's bot and exit status belong to the world the game runs in.
 struct RunState {
     std::unique_ptr<Bot> bot;
+    std::unique_ptr<platform::record::TapedInput> botInput;  // the bot's input on the tape
     int exitCode = 0;
     bool stoppedEarly = false;
     bool openSceneLevels = false;  // --scene-levels: once the start-up reaches the play scene
@@ -99,10 +101,23 @@ void Start(platform::World& world, const GameOptions& options) {
     world.RegisterScene(scenelevels::kLoaderScene, scenelevels::BuildLoaderScene);
     RunState& state = world.context<RunState>();
     state.openSceneLevels = options.sceneLevels;
+    // The bot's shortcuts into the level flow are on the tape with its input, so a replay
+    // plays them without a bot.
+    if (options.tape)
+        options.tape->listen<std::string, int>(
+            "bot.action", std::function<void(std::string, int)>(
+                              [](std::string action, int level) { Bot::Perform(action, level); }));
     if (options.bot) {
         state.bot = std::make_unique<Bot>(world, options.botLevels > 0 ? options.botLevels : 1,
                                           options.sceneLevels);
         world.setInputSource(state.bot.get());
+        if (auto* tape = options.tape) {
+            state.bot->onAction = [tape](const std::string& action, int level) {
+                tape->event("bot.action", action, level);
+            };
+            state.botInput = std::make_unique<platform::record::TapedInput>(*tape, state.bot.get());
+            world.setInputSource(state.botInput.get());
+        }
     }
     world.LoadSceneNow("Splash");
 }

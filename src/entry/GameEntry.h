@@ -4,15 +4,19 @@
 
 namespace platform {
 class World;
+namespace record {
+class Tape;
 }
+}  // namespace platform
 
 namespace game {
 
 struct GameOptions {
-    bool bot = false;             // a bot plays instead of the player
-    int botLevels = 0;            // levels the bot plays before the program ends
-    std::string notificationTag;  // launched from a tapped notification with this tag
-    bool sceneLevels = false;     // open the scene-level chain once the game is up
+    bool bot = false;                        // a bot plays instead of the player
+    int botLevels = 0;                       // levels the bot plays before the program ends
+    std::string notificationTag;             // launched from a tapped notification with this tag
+    bool sceneLevels = false;                // open the scene-level chain once the game is up
+    platform::record::Tape* tape = nullptr;  // recording or replaying the run
 };
 
 // Exit status when required content is broken.
