@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/DataFolderLock.h"
+#include "platform/desktop/HouseAds.h"
 #include "platform/desktop/StopSignals.h"
 #include "platform/gallery/Gallery.h"
 #include "platform/record/Taped.h"
@@ -92,6 +93,22 @@ int main(int argc, char** argv) {
                    "Write every input and every answer of the device and services into FILE");
     app.add_option("--replay", replayFile,
                    "Play a recording back headless, frame for frame, on an empty data folder");
+    // The house ad network: ads.json in the data folder, then these flags over it.
+    bool noAds = false;
+    std::string adsConfig;
+    std::optional<double> adsFill, adsLatency, adsRevenue;
+    std::optional<int> adsLoadError;
+    std::optional<std::string> adsNetwork;
+    app.add_flag("--no-ads", noAds, "Run without an ad network");
+    app.add_option("--ads-config", adsConfig, "House ad settings (default: DATA_DIR/ads.json)");
+    app.add_option("--ads-fill-rate", adsFill, "Share of ad loads that fill, 0 to 1")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ads-latency", adsLatency, "Seconds from an ad load to its answer")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--ads-load-error", adsLoadError, "Error code of an ad load that does not fill");
+    app.add_option("--ads-network", adsNetwork, "Network name the ads report");
+    app.add_option("--ads-revenue", adsRevenue, "Revenue per impression, USD")
+        ->check(CLI::Range(0.0, 1000.0));
     CLI11_PARSE(app, argc, argv);
 
     namespace record = platform::record;
@@ -229,6 +246,16 @@ int main(int argc, char** argv) {
     input.windowSize = device.screen;
     platform::sdl::SdlPictures::InstallDecoder();
 
+    platform::desktop::HouseAdsConfig adsSettings = platform::desktop::LoadHouseAdsConfig(
+        adsConfig.empty() ? (std::filesystem::path(dataDir) / "ads.json").string() : adsConfig);
+    if (adsFill) adsSettings.fillRate = *adsFill;
+    if (adsLatency) adsSettings.loadLatency = *adsLatency;
+    if (adsLoadError) adsSettings.loadErrorCode = *adsLoadError;
+    if (adsNetwork) adsSettings.networkName = *adsNetwork;
+    if (adsRevenue) adsSettings.revenue = *adsRevenue;
+    // Declared before the world: the world's ad objects hold on to it until the world goes.
+    platform::desktop::HouseAds houseAds(adsSettings);
+    if (!noAds) options.houseAds = &houseAds;
     // Recording, the tape stands between the game and the machine; replaying, it is the
     // machine (the desktop objects only take what the game tells them).
     std::optional<record::TapedDevice> tapedDevice;

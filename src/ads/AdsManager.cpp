@@ -159,7 +159,7 @@ void AdsManager::ShowAdUnit(std::function<void()> actionDone, const std::string&
         doneAdsInterval = false;
         actionFullAds = std::move(actionDone);
         forceAdsPosition = position;
-        sdk->showInterstitial(InterstitialAdUnitId);
+        ShowInterstitialNow(InterstitialAdUnitId);
         return;
     }
     run(actionDone);
@@ -182,7 +182,7 @@ void AdsManager::ShowAdUnit_StartAds(std::function<void()> actionDone,
     if (sdk && sdk->isInterstitialReady(InterstitialAdUnitId_StartAds)) {
         doneAdsInterval = false;
         actionFullAds = std::move(actionDone);
-        sdk->showInterstitial(InterstitialAdUnitId_StartAds);
+        ShowInterstitialNow(InterstitialAdUnitId_StartAds);
         return;
     }
     run(actionDone);
@@ -198,6 +198,22 @@ void AdsManager::SetAdsInterval() {
 platform::Co AdsManager::WaitEndAdsInterval() {
     co_await platform::waitRealtime(static_cast<float>(adsInterval()));
     doneAdsInterval = true;
+}
+
+void AdsManager::ShowInterstitialNow(const std::string& adUnitId) {
+    int32_t show = ++interstitialShows_;
+    sdk->showInterstitial(adUnitId);
+    StartCoroutine(WaitInterstitialReport(show));
+}
+
+platform::Co AdsManager::WaitInterstitialReport(int32_t show) {
+    co_await platform::waitRealtime(kInterstitialReportTimeout);
+    if (show != interstitialShows_ || !actionFullAds) co_return;
+    // The SDK stayed silent: continue the caller's flow as after a failure to display.
+    Log::write("Interstitial reported neither display nor failure in 8 s");
+    RunPendingInterstitialAction();
+    logAdEvent(AdAction::_force_ads, forceAdsPosition, AdResult::_fail);
+    Invoke("LoadInterstitial", 1.0f, [this] { LoadInterstitial(); });
 }
 
 bool AdsManager::RunPendingInterstitialAction() {
@@ -295,8 +311,9 @@ void AdsManager::ShowRewardVideo(std::function<void()> actionDone, const std::st
 
 platform::Co AdsManager::WaitRewarded() {
     co_await platform::waitRealtime(waitRewarded);
-    // Whatever action is stored by now; a copy, since the action may start another video.
-    std::function<void()> action = actionRewarded.value();
+    // Whatever action is stored by now, taken out so that a repeated reward report for the same
+    // video cannot pay it again; the action may start another video itself.
+    std::function<void()> action = std::exchange(actionRewarded.value(), nullptr);
     run(action);
 }
 

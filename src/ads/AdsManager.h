@@ -24,14 +24,17 @@ class AdsManager : public platform::Component {
     // The ad mediation SDK; none until whoever wires services sets it (before Start).
     static inline platform::WorldLocal<platform::AdMediation*, AdsManager, 1> sdk;
 
-    // Build settings of the ad SDK. The start-of-app placement shares the interstitial unit.
-    static constexpr const char* SdkKey =
-        "0ste1D4I31BfwtKOT9-5N4sr9QqTAY4UVCmbLOlShM67QVp5zA8R-r63EgiPzoY9HauukjuVQnVk-oP4wIoFF3";
-    static constexpr const char* InterstitialAdUnitId = "8c37378af60697ba";
+    // Build settings of the ad SDK (CMake cache variables QUILLORA_AD_*). The start-of-app
+    // placement shares the interstitial unit.
+    static constexpr const char* SdkKey = QUILLORA_AD_SDK_KEY;
+    static constexpr const char* InterstitialAdUnitId = QUILLORA_AD_INTERSTITIAL_UNIT;
     static constexpr const char* InterstitialAdUnitId_StartAds = InterstitialAdUnitId;
-    static constexpr const char* RewardedAdUnitId = "673d81acca5a8465";
-    static constexpr const char* BannerAdUnitId = "75f79b2468cbfa3e";
-    static constexpr const char* MRecAdUnitId = "adb2d00fd72617cd";
+    static constexpr const char* RewardedAdUnitId = QUILLORA_AD_REWARDED_UNIT;
+    static constexpr const char* BannerAdUnitId = QUILLORA_AD_BANNER_UNIT;
+    static constexpr const char* MRecAdUnitId = QUILLORA_AD_MREC_UNIT;
+    // Real seconds a shown interstitial may stay silent (neither displayed nor failed) before
+    // its completion runs anyway: the player must never be stuck behind a mute SDK.
+    static constexpr float kInterstitialReportTimeout = 8.0f;
 
     // The completion action of the interstitial being shown; empty when none is pending.
     static inline platform::WorldLocal<std::function<void()>, AdsManager, 2> actionFullAds;
@@ -110,9 +113,14 @@ class AdsManager : public platform::Component {
     void LoadRewardedAd();
     // Shared tail of the displayed and failed-to-display reports: the pending action runs once.
     bool RunPendingInterstitialAction();
+    // Shows the interstitial and starts the watch over its report.
+    void ShowInterstitialNow(const std::string& adUnitId);
+    platform::Co WaitInterstitialReport(int32_t show);
     platform::Co WaitEndAdsInterval();
     platform::Co WaitRewarded();
 
     template <class... Args>
     void Subscribe(platform::AdEvent<Args...>& event, void (AdsManager::*handler)(Args...));
+
+    int32_t interstitialShows_ = 0;  // numbers each show, so a stale watch does nothing
 };

@@ -8,6 +8,7 @@
 #include "level/LevelSolver.h"
 #include "platform/Collider2D.h"
 #include "platform/Log.h"
+#include "platform/desktop/HouseAdsView.h"
 #include "screens/GamePlayManager.h"
 
 using platform::GameObject;
@@ -153,6 +154,16 @@ void Bot::poll(InputFrame& out) {
         return;
     }
     if (finished_ || wait_-- > 0) return;
+    // A house ad covers the game: the bot closes it once its close button is out.
+    if (auto* ad = world_.FindObjectOfType<platform::desktop::HouseAdsView>();
+        ad && ad->card() && ad->card()->activeInHierarchy()) {
+        if (ad->ads && ad->ads->screen().card == platform::desktop::HouseAds::Card::Interstitial &&
+            ad->ads->canClose()) {
+            tap(ad->closeButton());
+            wait_ = 5;
+        }
+        return;
+    }
     if (sceneLevels_) {
         const std::string& scene = world_.activeScene().name;
         if (scene.rfind("SceneLevel", 0) == 0) playSceneLevel();

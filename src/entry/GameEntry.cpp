@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ads/AdsManager.h"
 #include "app/UserDataManager.h"
 #include "base/GlobalConstants.h"
 #include "entry/Bot.h"
@@ -12,6 +13,7 @@
 #include "platform/Collider2D.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/desktop/HouseAdsView.h"
 #include "platform/render/Renderers.h"
 #include "save/FileStore.h"
 #include "save/SaveErrors.h"
@@ -119,7 +121,10 @@ void Start(platform::World& world, const GameOptions& options) {
             world.setInputSource(state.botInput.get());
         }
     }
+    // Set before the first scene's controller starts the SDK in its first frame.
+    AdsManager::sdk = options.ads ? options.ads : options.houseAds;
     world.LoadSceneNow("Splash");
+    if (options.houseAds) platform::desktop::InstallHouseAdsView(world, *options.houseAds);
 }
 
 bool AfterFrame(platform::World& world) {

@@ -3,7 +3,11 @@
 #include <string>
 
 namespace platform {
+class AdMediation;
 class World;
+namespace desktop {
+class HouseAds;
+}
 namespace record {
 class Tape;
 }
@@ -17,6 +21,11 @@ struct GameOptions {
     std::string notificationTag;             // launched from a tapped notification with this tag
     bool sceneLevels = false;                // open the scene-level chain once the game is up
     platform::record::Tape* tape = nullptr;  // recording or replaying the run
+    // The ad SDK the game talks to (a wrapper of the house network, for example); when none,
+    // the house network itself.
+    platform::AdMediation* ads = nullptr;
+    // The house network, drawn over the game when set; no ads at all when both are none.
+    platform::desktop::HouseAds* houseAds = nullptr;
 };
 
 // Exit status when required content is broken.

@@ -83,6 +83,11 @@ class AdMediation {
     // The ad currently loaded or shown for the unit (empty texts and 0 when none).
     virtual AdInfo adInfo(const std::string& adUnitId) = 0;
 
+    // Height of the strip at the bottom of the screen that the banner covers right now, in
+    // canvas pixels of the 1080 x 1920 reference; 0 while no banner shows. The play layout
+    // makes room for it.
+    virtual float bannerHeight(const std::string& /*adUnitId*/) { return 0; }
+
     // Events. Every event but sdkInitialized carries the ad unit id it concerns; the int is the
     // SDK's error code.
     AdEvent<> sdkInitialized;

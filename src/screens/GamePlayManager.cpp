@@ -171,11 +171,14 @@ void GamePlayManager::ClickButtonHint() {
         showTut = false;
         return;
     }
+    // Ad completions may arrive after this scene is gone: they check that the hub still lives.
+    platform::Ref<GamePlayManager> self(this);
     if (AdsManager::instance)
         AdsManager::instance->ShowRewardVideo(
-            [this] {
-                ShowHintSuccess();
-                Watch_Hint = true;
+            [self] {
+                if (!self) return;
+                self->ShowHintSuccess();
+                self->Watch_Hint = true;
             },
             GlobalConstants::REWARDADS_HINT);
 }
@@ -234,16 +237,18 @@ void GamePlayManager::ShowButtonNext() {
 void GamePlayManager::ClickButtonNext() {
     gm().PLaySoundButton();
     if (currentLevel < gm().maxLevel) {
+        platform::Ref<GamePlayManager> self(this);
         AdsManager::instance->ShowAdUnit(
-            [this] {
+            [self] {
+                if (!self) return;
                 UserData& u = profile();
                 u.Level_Last_Play = UserDataManager::AddSaturated(u.Level_Last_Play, 1);
                 int old = u.Gem;
                 u.Gem = UserDataManager::AddSaturated(u.Gem, 10);
-                AnimateNum(old, u.Gem, txtGem.get(), 0.5f);
-                if (btnNext) CreatFlyGem(btnNext->position());
-                SetupLevel();
-                SetupUILevel();
+                self->AnimateNum(old, u.Gem, self->txtGem.get(), 0.5f);
+                if (self->btnNext) self->CreatFlyGem(self->btnNext->position());
+                self->SetupLevel();
+                self->SetupUILevel();
                 UserDataManager::Instance().Save();
             },
             GlobalConstants::FORCEADS_NEXT_LEVEL, false);
@@ -266,12 +271,41 @@ void GamePlayManager::ClickButtonSelectLevel() {
 void GamePlayManager::ClickLevel(int level) {
     if (level > profile().Level_Unlock) return;
     gm().PLaySoundButton();
+    platform::Ref<GamePlayManager> self(this);
     AdsManager::instance->ShowAdUnit(
-        [this, level] {
+        [self, level] {
+            if (!self) return;
             profile().Level_Last_Play = level;
-            ClickButtonCloseSelectLevel();
-            SetupLevel();
-            SetupUILevel();
+            self->ClickButtonCloseSelectLevel();
+            self->SetupLevel();
+            self->SetupUILevel();
         },
         GlobalConstants::FORCEADS_SELECT_LEVEL, false);
+}
+
+void GamePlayManager::ClickX2Gem() {
+    gm().PLaySoundButton();
+    platform::Ref<GamePlayManager> self(this);
+    if (AdsManager::instance)
+        AdsManager::instance->ShowRewardVideo(
+            [self] {
+                if (!self) return;
+                if (self->currentLevel < gm().maxLevel) {
+                    UserData& u = profile();
+                    u.Level_Last_Play = UserDataManager::AddSaturated(u.Level_Last_Play, 1);
+                    int old = u.Gem;
+                    u.Gem = UserDataManager::AddSaturated(u.Gem, 20);
+                    self->AnimateNum(old, u.Gem, self->txtGem.get(), 0.5f);
+                    if (self->btnNext) self->CreatFlyGem(self->btnNext->position());
+                    // Not saved here: the next save of the profile writes the balance and level.
+                    self->SetupLevel();
+                    self->SetupUILevel();
+                } else {
+                    show(self->commingSoon, true);
+                    self->Invoke("HideCommingSoon", 3.0f, [s = self] {
+                        if (s) s->HideCommingSoon();
+                    });
+                }
+            },
+            GlobalConstants::REWARD_x2GEM);
 }

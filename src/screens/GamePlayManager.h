@@ -70,6 +70,9 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     void ClickButtonSelectLevel();
     void ClickLevel(int level);
 
+    // Gem offers.
+    void ClickX2Gem();
+
     // Fly-in effects.
     platform::GameObject* Pool(const platform::Prefab& obj, platform::GameObject* trs);
     void DePool(platform::GameObject* obj);

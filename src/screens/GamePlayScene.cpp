@@ -187,7 +187,8 @@ void BuildGamePlayScene(platform::World& w) {
     m->btnNext = button(canvas, "btnNext", "art/ui/btn_next.svg", {0, -560}, {700, 146},
                         [] { gp()->ClickButtonNext(); });
     text(m->btnNext.get(), "label", "NEXT  +10", {0, 8}, 64, kWhite, {600, 100});
-    m->btnX2Gem = button(canvas, "btnX2Gem", "art/ui/btn_x2.svg", {0, -740}, {500, 110}, [] {});
+    m->btnX2Gem = button(canvas, "btnX2Gem", "art/ui/btn_x2.svg", {0, -740}, {500, 110},
+                         [] { gp()->ClickX2Gem(); });
     text(m->btnX2Gem.get(), "label", "x2 GEMS +20", {20, 6}, 44, kInk, {420, 80});
     m->btnNext->SetActive(false);
     showWhileHidden(canvas, bottomBar, m->btnNext.get());

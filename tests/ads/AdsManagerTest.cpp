@@ -440,4 +440,101 @@ TEST_F(AdsTest, SdkEventsAfterTheControllerIsGoneAreIgnored) {
     EXPECT_EQ(Profile().Count_Ads_Reward, 0);
 }
 
+TEST_F(AdsTest, InterstitialReportsInAnyOrderRunTheCompletionOnce) {
+    // Each report sequence follows one shown interstitial; "timeout" waits out the time-out.
+    struct Case {
+        const char* name;
+        std::vector<std::string> reports;
+        int impressions;
+    };
+    const Case cases[] = {
+        {"display", {"display"}, 1},
+        {"display twice", {"display", "display"}, 1},
+        {"failure then display", {"fail", "display"}, 0},
+        {"display then failure", {"display", "fail"}, 1},
+        {"failure twice", {"fail", "fail"}, 0},
+        {"silence", {"timeout"}, 0},
+        {"silence then a late display", {"timeout", "display", "fail"}, 0},
+        {"hidden only", {"hidden", "timeout"}, 0},
+    };
+    Boot(true);
+    InitializeSdk();
+    Profile().Level_Unlock = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads->doneAdsInterval = true;
+        fake.interstitialReady = true;
+        analytics.events.clear();
+        log.clear();
+        runs = 0;
+        ads->ShowAdUnit(Counter(), GlobalConstants::FORCEADS_NEXT_LEVEL);
+        ASSERT_EQ(runs, 0);
+        for (const auto& r : c.reports) {
+            if (r == "display") fake.interstitialDisplayed.fire(kInterstitial);
+            if (r == "fail") fake.interstitialDisplayFailed.fire(kInterstitial, 2);
+            if (r == "hidden") fake.interstitialHidden.fire(kInterstitial);
+            if (r == "timeout") Step(8.1);
+        }
+        Step(8.1);  // a stale time-out must not run anything either
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(analytics.named("ad_impression").size(), static_cast<size_t>(c.impressions));
+    }
+}
+
+TEST_F(AdsTest, SilentInterstitialContinuesAfterEightRealSecondsAndLogsIt) {
+    Boot(true);
+    InitializeSdk();
+    rc->ads_interval = 20;
+    Profile().Level_Unlock = 5;
+    fake.interstitialReady = true;
+    world->time().timeScale = 0;  // real time: a paused game is not stuck either
+    ads->ShowAdUnit(Counter(), GlobalConstants::FORCEADS_NEXT_LEVEL);
+    Step(7.9);
+    EXPECT_EQ(runs, 0);
+    Step(0.2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(log.contains("Interstitial reported neither display nor failure in 8 s"));
+    EXPECT_EQ(AdStatus(), (std::vector<Pairs>{AdEvent("_force_ads", "next_level", "_fail")}));
+    EXPECT_FALSE(ads->doneAdsInterval) << "the interval starts as after a failure to display";
+    world->time().timeScale = 1;
+    EXPECT_NEAR(SecondsUntil("loadInterstitial " + kInterstitial), 1.0, 0.05);
+    Step(20);
+    EXPECT_TRUE(ads->doneAdsInterval);
+}
+
+TEST_F(AdsTest, ImpressionIsLoggedWhileAnalyticsIsNotReady) {
+    Boot(true);
+    InitializeSdk();
+    TrackerController::Instance()->firebaseIsReady = false;
+    Profile().Level_Unlock = 5;
+    fake.interstitialReady = true;
+    ads->ShowAdUnit(Counter(), GlobalConstants::FORCEADS_NEXT_LEVEL);
+    fake.interstitialDisplayed.fire(kInterstitial);
+    auto impressions = analytics.named("ad_impression");
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0]->parameters.size(), 6u);
+    EXPECT_TRUE(AdStatus().empty()) << "ordinary reports still wait for the service";
+}
+
+TEST_F(AdsTest, RepeatedRewardReportsPayTheActionOnce) {
+    Boot(true);
+    InitializeSdk();
+    fake.rewardedReady = true;
+    ads->ShowRewardVideo(Counter(), GlobalConstants::REWARDADS_HINT);
+    fake.rewardedReceivedReward.fire(kRewarded, {});
+    Step(0.1);
+    fake.rewardedReceivedReward.fire(kRewarded, {});
+    Step(1);
+    fake.rewardedReceivedReward.fire(kRewarded, {});
+    fake.rewardedHidden.fire(kRewarded);
+    Step(1);
+    EXPECT_EQ(runs, 1);
+    // A new video pays its own action once again.
+    fake.rewardedReady = true;
+    ads->ShowRewardVideo(Counter(), GlobalConstants::REWARD_x2GEM);
+    fake.rewardedReceivedReward.fire(kRewarded, {});
+    Step(0.5);
+    EXPECT_EQ(runs, 2);
+}
+
 }  // namespace
