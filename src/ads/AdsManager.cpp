@@ -400,6 +400,10 @@ void AdsManager::HideBanner() {
     if (sdk) sdk->hideBanner(BannerAdUnitId);
 }
 
+float AdsManager::BannerHeight() {
+    return sdk ? sdk->bannerHeight(BannerAdUnitId) : 0.0f;
+}
+
 void AdsManager::OnBannerAdLoadedEvent(const std::string& BannerAdUnitId2) {
     ImpressionSuccessEvent(BannerAdUnitId2, "banner");
 }

@@ -75,6 +75,8 @@ class AdsManager : public platform::Component {
     // Banner and MREC.
     void ShowBanner();
     void HideBanner();
+    // Canvas pixels at the bottom of the screen the banner covers now (0 while none shows).
+    float BannerHeight();
     void InitializeMRecAds();
     void ShowMRECAds();
     void HideMRECAds();

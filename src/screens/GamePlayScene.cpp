@@ -1,5 +1,6 @@
 #include "screens/GamePlayScene.h"
 
+#include "ads/AdsManager.h"
 #include "app/GameManager.h"
 #include "level/DrawLine.h"
 #include "platform/Animator.h"
@@ -51,6 +52,20 @@ void showWhileHidden(GameObject* host, GameObject* target, GameObject* other) {
     c->target = target;
     c->other = other;
 }
+
+// Lifts the bottom controls above the banner while one shows, so it never covers them.
+class MakeRoomForBanner : public platform::Component {
+  public:
+    std::vector<std::pair<Ref<GameObject>, float>> targets;  // object, its y without a banner
+    void LateUpdate() override {
+        float lift = AdsManager::instance ? AdsManager::instance->BannerHeight() : 0.0f;
+        for (auto& [go, y] : targets)
+            if (go) {
+                platform::Vec3 p = go->localPosition();
+                go->setLocalPosition({p.x, y + lift, p.z});
+            }
+    }
+};
 
 // A round control with an icon and a label under it.
 GameObject* roundButton(GameObject* parent, const std::string& name, const std::string& disc,
@@ -193,6 +208,9 @@ void BuildGamePlayScene(platform::World& w) {
     m->btnNext->SetActive(false);
     showWhileHidden(canvas, bottomBar, m->btnNext.get());
     m->btnX2Gem->SetActive(false);
+    auto* room = canvas->AddComponent<MakeRoomForBanner>();
+    for (GameObject* go : {bottomBar, m->btnNext.get(), m->btnX2Gem.get()})
+        room->targets.emplace_back(go, go->localPosition().y);
 
     // Level-2 tutorial pieces (shown by authored content only).
     m->BGTutLevel2 =

@@ -9,10 +9,15 @@
 
 #include "ReferencePicture.h"
 #include "RenderHarness.h"
+#include "ads/AdsManager.h"
+#include "app/UserDataManager.h"
 #include "entry/Bot.h"
 #include "entry/GameEntry.h"
 #include "level/LevelManager.h"
+#include "platform/desktop/HouseAds.h"
+#include "platform/desktop/HouseAdsView.h"
 #include "screens/GamePlayManager.h"
+#include "services/RemoteConfigControl.h"
 
 namespace {
 
@@ -22,11 +27,19 @@ struct Screen {
     const char* name;
     // Drives the game to the screen; returns when it is there.
     std::function<void(render_test::Harness&)> reach;
+    bool houseAds = false;  // the house ad network runs and draws
 };
 
 void runUntil(render_test::Harness& h, const std::function<bool()>& done, int maxFrames = 3000) {
     for (int i = 0; i < maxFrames && !done(); ++i) h.frame();
     ASSERT_TRUE(done()) << "the screen was not reached";
+}
+
+bool levelUp() {
+    return GamePlayManager::Existing() && LevelManager::Current();
+}
+bool rewardedReady() {
+    return AdsManager::instance && AdsManager::instance->CheckAdsReward();
 }
 
 const Screen kScreens[] = {
@@ -58,6 +71,42 @@ const Screen kScreens[] = {
          GamePlayManager::Instance()->OpenPopupQuit();
          h.frames(30);
      }},
+    {"house-interstitial",
+     [](render_test::Harness& h) {
+         runUntil(h, levelUp);
+         UserDataManager::Instance().GetService()->Level_Unlock = 5;
+         runUntil(h, [] {
+             return AdsManager::sdk->isInterstitialReady(AdsManager::InterstitialAdUnitId);
+         });
+         AdsManager::instance->ShowAdUnit([] {}, "next_level");
+         h.frames(60);  // a second into the countdown
+     },
+     true},
+    {"house-rewarded",
+     [](render_test::Harness& h) {
+         runUntil(h, [] { return levelUp() && rewardedReady(); });
+         GamePlayManager::Instance()->ClickButtonHint();
+         h.frames(100);  // two seconds into the video
+     },
+     true},
+    {"banner-level",
+     [](render_test::Harness& h) {
+         runUntil(h, levelUp);
+         RemoteConfigControl::instance->banner_enable = 1;
+         runUntil(h, [] { return AdsManager::instance->BannerHeight() > 0; });
+         h.frames(10);
+     },
+     true},
+    {"x2-win",
+     [](render_test::Harness& h) {
+         runUntil(h, [] { return levelUp() && rewardedReady(); });
+         Bot bot(*h.world, 1);
+         h.world->setInputSource(&bot);
+         runUntil(h, [] { return GamePlayManager::Instance()->btnNext->activeSelf(); });
+         h.world->setInputSource(nullptr);
+         h.frames(40);
+     },
+     true},
 };
 
 class GameScreen : public testing::TestWithParam<Screen> {};
@@ -71,7 +120,10 @@ TEST_P(GameScreen, MatchesReference) {
     std::filesystem::create_directories(data);
     h.device->dataPath = data;
     h.world->setInputSource(nullptr);
-    game::Start(*h.world, {});
+    platform::desktop::HouseAds houseAds;
+    game::GameOptions options;
+    if (screen.houseAds) options.houseAds = &houseAds;
+    game::Start(*h.world, options);
     screen.reach(h);
     if (HasFatalFailure()) return;
 

@@ -172,7 +172,6 @@ void HouseAdsView::sync() {
             ringImage_->sprite = "art/ads/close.svg";
             ringNumber_->text.clear();
         }
-        ringButton_->interactable = ads->canClose();
         // The rewarded "video" moves: its picture sways while it plays.
         double t = ads->now() - s.shownAt;
         if (rewarded && left > 0) {
