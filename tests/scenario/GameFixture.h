@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/desktop/HouseAds.h"
 #include "save/FileIOHelper.h"
 #include "screens/GamePlayManager.h"
 #include "screens/UILevelController.h"
@@ -230,6 +232,9 @@ class GameFixture : public ::testing::Test {
     platform::NetworkReachability network = platform::NetworkReachability::ViaLocalAreaNetwork;
     // Runs after game::Start, before the first frame (to set remote values, for example).
     std::function<void()> beforeFirstFrame;
+    // When set, the next launch runs the house ad network with these settings.
+    std::optional<platform::desktop::HouseAdsConfig> houseAdsConfig;
+    platform::desktop::HouseAds* houseAds() { return houseAds_.get(); }
 
   private:
     void makeWorld() {
@@ -243,7 +248,13 @@ class GameFixture : public ::testing::Test {
         input_ = std::make_unique<platform::ScriptedInput>();
         world_ = std::make_unique<platform::World>(platform::WorldServices{
             &clock_, device_.get(), settings_.get(), resources_.get(), audio_.get(), input_.get()});
-        game::Start(*world_, {});
+        game::GameOptions options;
+        houseAds_.reset();
+        if (houseAdsConfig) {
+            houseAds_ = std::make_unique<platform::desktop::HouseAds>(*houseAdsConfig);
+            options.houseAds = houseAds_.get();
+        }
+        game::Start(*world_, options);
         if (beforeFirstFrame) beforeFirstFrame();
     }
 
@@ -256,6 +267,7 @@ class GameFixture : public ::testing::Test {
     std::unique_ptr<platform::Resources> resources_;
     std::unique_ptr<platform::NullAudio> audio_;
     std::unique_ptr<platform::ScriptedInput> input_;
+    std::unique_ptr<platform::desktop::HouseAds> houseAds_;  // outlives the world it serves
     std::unique_ptr<platform::World> world_;
 };
 
