@@ -84,7 +84,8 @@ class FieldReader {
     template <class T>
     void reject(const char* key, const std::string& why, const T& kept) {
         std::ostringstream line;
-        line << source_ << ": \"" << key << "\" " << why << "; using the default " << kept;
+        line << std::boolalpha << source_ << ": \"" << key << "\" " << why << "; using the default "
+             << kept;
         Log::write(line.str());
     }
 
