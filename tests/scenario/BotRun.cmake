@@ -17,6 +17,10 @@ if(NOT out MATCHES "levels won: ${LEVELS} of ${LEVELS}")
   string(REGEX MATCH "levels won: [^\n]*" summary "${out}")
   message(FATAL_ERROR "the bot did not win every level: '${summary}'")
 endif()
+# The house ads run by default: the bot met interstitials and closed them after their countdown.
+if(DEFINED EXPECT_LOG AND NOT out MATCHES "${EXPECT_LOG}")
+  message(FATAL_ERROR "the run never logged '${EXPECT_LOG}'\n${out}")
+endif()
 
 execute_process(
   COMMAND "${PROFILE_TOOL}" decode "${DATA_DIR}/GameData.dat"
