@@ -200,4 +200,17 @@ TEST(HouseAdsTest, BannerLoadsRefreshesAndShowsOnlyOnceCreated) {
     EXPECT_EQ(ads.bannerHeight("b"), 0);
 }
 
+TEST(HouseAdsTest, MrecShowsOnceCreatedAndLoaded) {
+    HouseAds ads;
+    ads.showMRec("m");
+    ads.createMRec("m", platform::AdViewPosition::BottomCenter);
+    ads.showMRec("m");
+    EXPECT_FALSE(ads.mrecShowing()) << "still loading";
+    ads.update(0.6);
+    EXPECT_TRUE(ads.mrecShowing());
+    ads.hideMRec("m");
+    EXPECT_FALSE(ads.mrecShowing());
+    EXPECT_EQ(ads.bannerHeight("m"), 0) << "the MREC is not the banner";
+}
+
 }  // namespace

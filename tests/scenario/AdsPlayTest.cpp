@@ -162,5 +162,22 @@ TEST_F(AdsPlay, ASilentInterstitialLetsThePlayerOnAfterEightSeconds) {
     EXPECT_TRUE(log.contains("Interstitial reported neither display nor failure in 8 s"));
 }
 
+TEST_F(AdsPlay, AHintVideoThatEndsAfterThePlaySceneWasReloadedPaysNothingThere) {
+    HouseAdsConfig c;
+    c.rewardedSeconds = 1;
+    launchAt(6, c);
+    ASSERT_TRUE(runUntil([&] { return rewardedReady(); }, 200));
+    tap(gp().btnHint.get());
+    ASSERT_EQ(houseAds()->screen().card, HouseAds::Card::Rewarded);
+    world().LoadScene("GamePlay");  // the hub that asked is destroyed under the video
+    ASSERT_TRUE(runUntil([&] { return houseAds()->screen().rewardGranted; }, 200));
+    stepSeconds(0.5f);
+    ASSERT_TRUE(playing());
+    EXPECT_FALSE(gp().Watch_Hint);
+    EXPECT_FALSE(waypointsShown());
+    EXPECT_EQ(profile().Count_Ads_Reward, 1) << "the reward itself was earned and counted";
+    EXPECT_TRUE(cardUp()) << "the ad's canvas is kept across the load";
+}
+
 }  // namespace
 }  // namespace scenario
