@@ -4,8 +4,8 @@
 
 #include "app/GameManager.h"
 #include "level/LevelManager.h"
-#include "level/SceneLevels.h"
 #include "level/LevelSolver.h"
+#include "level/SceneLevels.h"
 #include "platform/Collider2D.h"
 #include "platform/Log.h"
 #include "platform/desktop/HouseAdsView.h"

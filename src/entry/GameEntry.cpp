@@ -14,10 +14,10 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/desktop/HouseAdsView.h"
+#include "platform/record/Taped.h"
 #include "platform/render/Renderers.h"
 #include "save/FileStore.h"
 #include "save/SaveErrors.h"
-#include "platform/record/Taped.h"
 #include "screens/GamePlayScene.h"
 #include "screens/SceneLevelScenes.h"
 
