@@ -50,7 +50,8 @@ file(WRITE "${WORK_DIR}/damaged/GameData.dat" "not a save")
 run_game(--headless --bot --play-levels 1 --data-dir "${WORK_DIR}/damaged"
   --record "${WORK_DIR}/damaged.qrec")
 string(REGEX REPLACE "levels won: [^\n]*\n$" "" recordedLog "${out}")
-if(NOT status EQUAL 0 OR NOT recordedLog MATCHES "^Save file could not be read [^\n]*\n$")
+# The save's line comes first; the ad SDK's own lines follow it.
+if(NOT status EQUAL 0 OR NOT recordedLog MATCHES "^Save file could not be read [^\n]*\n")
   message(FATAL_ERROR "the run on a damaged save ended with ${status}\n${out}\n${err}")
 endif()
 run_game(--replay "${WORK_DIR}/damaged.qrec" --data-dir "${WORK_DIR}/damaged-replayed")
