@@ -27,7 +27,7 @@ platform::AudioSource* sound(GameObject* parent, const char* name, const char* c
 
 namespace game {
 
-int kMaxLevel = 40;
+int kMaxLevel = 120;
 
 std::vector<BasePen> LoadPens(platform::Resources& res) {
     const std::string file = res.resolve("pens/pens.json").string();

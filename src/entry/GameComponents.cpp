@@ -22,6 +22,9 @@ void RegisterComponents() {
         f.get("iconSuccess", c.iconSuccess, true);
         f.get("levelAnimation", c.levelAnimation, true);
         f.get("anim", c.anim);
+        // Harder levels bring the walls closer to the waypoints.
+        f.get("distance", c.distance);
+        if (c.distance <= 0) f.fail("distance", "the walls' distance must be above 0");
         // The Animator's states are read after this component (the validator checks them).
         if (c.levelAnimation) {
             if (!c.anim) f.fail("anim", "an animation level needs an Animator");

@@ -7,11 +7,11 @@ outputs are committed and a diff shows exactly what a source change did.
 
 Usage:  python3 tools/content/gen_levels.py [--content DIR]      (default: content/)
 
-Reads   levels/order_a.json, levels/order_b.json  (level ids in play order)
+Reads   levels/order_a.json, order_b.json, order_c.json (level ids in play order: 1-20, 21-40, 41-120)
         levels/src/<id>.json                       (one source per shape, see docs/content.md)
 Writes  templates/10Level5/Level1..11.json         order_a[0..10], the set a fresh install plays
-        templates/10Level0/Level1..11.json         the same shapes, levels 4..11 in another order
-        templates/NewLevel/Level12..40.json        order_a[11..19] + order_b
+        templates/10Level0..4/Level1..11.json      the same shapes, levels 4..11 in other orders
+        templates/NewLevel/Level12..120.json       order_a[11..19] + order_b + order_c
         templates/Prefabs/Point.json, Line.json    the waypoint and the stroke
 
 Level files in those folders that this run did not write are removed, so a level whose source
@@ -34,7 +34,10 @@ WALL_FAR = 20  # the game moves the walls at level start; until then they sit fa
 
 FIRST_SET_SIZE = 11  # "10LevelN" sets hold levels 1..11
 TUTORIAL_LEVELS = 3  # levels 1..3 keep their place in every set
-LEVEL_COUNT = 40
+LEVEL_COUNT = 120
+ORDER_FILES = (("order_a.json", 20), ("order_b.json", 20), ("order_c.json", 80))
+WALL_DISTANCE = 1.8  # the game's default gap between the waypoints' box and the walls
+WALL_DISTANCE_RANGE = (0.8, 1.8)
 
 SOURCE_AREA = (80, 920)
 MIN_WAYPOINTS, MAX_WAYPOINTS = 2, 9
@@ -117,6 +120,11 @@ def read_source(content, level_id, problems):
                 if d < MIN_SPACING:
                     problems.warn(rel, f"waypoints[{i}], waypoints[{j}]",
                                   f"only {d:.0f} units apart (keep {MIN_SPACING})")
+    wd = src.get("wallDistance", WALL_DISTANCE)
+    if not isinstance(wd, (int, float)) or isinstance(wd, bool) or \
+            not WALL_DISTANCE_RANGE[0] <= wd <= WALL_DISTANCE_RANGE[1]:
+        problems.error(rel, "wallDistance", f"expected a number in {WALL_DISTANCE_RANGE[0]}.."
+                       f"{WALL_DISTANCE_RANGE[1]} (world units)")
     if not is_point(src.get("iconSuccess")):
         problems.error(rel, "iconSuccess", "expected [x, y] numbers")
 
@@ -267,6 +275,8 @@ def level_template(name, src):
                "first": "@first", "success": "@success",
                "listWall": ["@walls/left", "@walls/right", "@walls/bottom", "@walls/top"],
                "iconSuccess": "@iconSuccess", "levelAnimation": animated}
+    if src.get("wallDistance", WALL_DISTANCE) != WALL_DISTANCE:
+        manager["distance"] = num(src["wallDistance"])
     if animated:
         manager["anim"] = "@anim"
     children = [picture("first", src["first"]), picture("success", src["success"], active=False),
@@ -361,22 +371,72 @@ def read_order(content, name, problems):
     return ids
 
 
+def _weight(entry):
+    src = entry[1]
+    return (len(src["waypoints"]) if src else 99, src.get("difficulty", 0) if src else 99, entry[0])
+
+
 def variant_order(shapes):
-    """Levels 4..11 of the other first set: easiest first (fewest waypoints, then difficulty);
-    neighbours swap when that happens to be the authored order, so the sets always differ."""
+    """10Level0: levels 4..11 easiest first (fewest waypoints, then difficulty); neighbours swap
+    when that happens to be the authored order, so the sets always differ."""
     head, tail = shapes[:TUTORIAL_LEVELS], shapes[TUTORIAL_LEVELS:]
-
-    def weight(entry):
-        src = entry[1]
-        return (len(src["waypoints"]) if src else 99, src.get("difficulty", 0) if src else 99,
-                entry[0])
-
-    ordered = sorted(tail, key=weight)
+    ordered = sorted(tail, key=_weight)
     if [e[0] for e in ordered] == [e[0] for e in tail]:
         ordered = tail[:]
         for i in range(0, len(ordered) - 1, 2):
             ordered[i], ordered[i + 1] = ordered[i + 1], ordered[i]
     return head + ordered
+
+
+def challenge_order(shapes):
+    """10Level1: the hardest three of levels 4..11 come first, then the rest easiest first, to
+    see whether an early challenge keeps players or loses them."""
+    head, tail = shapes[:TUTORIAL_LEVELS], shapes[TUTORIAL_LEVELS:]
+    ordered = sorted(tail, key=_weight)
+    return head + ordered[-3:][::-1] + ordered[:-3]
+
+
+def reward_order(shapes):
+    """10Level2: animated wins first (the most rewarding finish early), then easiest first."""
+    head, tail = shapes[:TUTORIAL_LEVELS], shapes[TUTORIAL_LEVELS:]
+    animated = [e for e in tail if e[1] and e[1].get("animation")]
+    rest = sorted([e for e in tail if e not in animated], key=_weight)
+    return head + animated + rest
+
+
+def zigzag_order(shapes):
+    """10Level3: easy and hard alternate (a short sawtooth), so no two hard levels meet."""
+    head, tail = shapes[:TUTORIAL_LEVELS], shapes[TUTORIAL_LEVELS:]
+    ordered = sorted(tail, key=_weight)
+    out = []
+    while ordered:
+        out.append(ordered.pop(0))
+        if ordered:
+            out.append(ordered.pop())
+    return head + out
+
+
+def short_order(shapes):
+    """10Level4: levels 4..11 by the length of the line to draw, shortest first: quick wins
+    before long strokes, whatever their waypoint count."""
+    head, tail = shapes[:TUTORIAL_LEVELS], shapes[TUTORIAL_LEVELS:]
+
+    def length(entry):
+        wps = entry[1]["waypoints"] if entry[1] else []
+        return (sum(((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 for a, b in zip(wps, wps[1:])),
+                entry[0])
+    return head + sorted(tail, key=length)
+
+
+# The first-eleven sets the remote setting first_10_level picks, with why each exists.
+FIRST_SETS = (
+    ("10Level5", lambda s: s),  # authored order: a fresh install
+    ("10Level0", variant_order),
+    ("10Level1", challenge_order),
+    ("10Level2", reward_order),
+    ("10Level3", zigzag_order),
+    ("10Level4", short_order),
+)
 
 
 def main():
@@ -387,14 +447,14 @@ def main():
     content = args.content
     problems = Problems()
 
-    order_a = read_order(content, "order_a.json", problems)
-    order_b = read_order(content, "order_b.json", problems)
-    ids = order_a[:20] + order_b
-    if len(order_a) != 20:
-        problems.error("levels/order_a.json", "", f"{len(order_a)} ids; levels 1..20 need 20")
-    if len(ids) != LEVEL_COUNT:
-        problems.error("levels/order_b.json", "",
-                       f"{len(order_b)} ids; levels 21..{LEVEL_COUNT} need {LEVEL_COUNT - 20}")
+    ids = []
+    for name, count in ORDER_FILES:
+        part = read_order(content, name, problems)
+        if len(part) != count:
+            problems.error(f"levels/{name}", "",
+                           f"{len(part)} ids; levels {len(ids) + 1}..{len(ids) + count} need {count}")
+        ids += part[:count]
+    order_a = ids[:20]
     seen = {}
     for n, level_id in enumerate(ids, start=1):
         if level_id in seen:
@@ -416,17 +476,23 @@ def main():
         write_if_changed(path, dumps(level_template(f"Level{number}", src)), written)
 
     first_set = [(i, sources.get(i)) for i in order_a[:FIRST_SET_SIZE]]
-    for n, (level_id, _) in enumerate(first_set, start=1):
-        emit("10Level5", n, level_id)
-    for n, (level_id, _) in enumerate(variant_order(first_set), start=1):
-        emit("10Level0", n, level_id)
+    orders = {}
+    for folder, arrange in FIRST_SETS:
+        arranged = arrange(first_set)
+        assert sorted(e[0] for e in arranged) == sorted(e[0] for e in first_set)
+        key = tuple(e[0] for e in arranged)
+        if key in orders:
+            problems.error("tools/content/gen_levels.py", folder, f"same order as {orders[key]}")
+        orders[key] = folder
+        for n, (level_id, _) in enumerate(arranged, start=1):
+            emit(folder, n, level_id)
     for n, level_id in enumerate(ids[FIRST_SET_SIZE:], start=FIRST_SET_SIZE + 1):
         emit("NewLevel", n, level_id)
 
     write_if_changed(os.path.join(templates, "Prefabs", "Point.json"), dumps(POINT_TEMPLATE), written)
     write_if_changed(os.path.join(templates, "Prefabs", "Line.json"), dumps(LINE_TEMPLATE), written)
 
-    for folder in ("10Level0", "10Level5", "NewLevel"):
+    for folder in [f for f, _ in FIRST_SETS] + ["NewLevel"]:
         d = os.path.join(templates, folder)
         if not os.path.isdir(d):
             continue

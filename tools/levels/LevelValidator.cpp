@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iomanip>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -114,25 +117,106 @@ void checkEraseLayers(GameObject* root, const std::string& file, std::vector<std
         auto* sr = go->GetComponent<platform::SpriteRenderer>();
         auto* box = go->GetComponent<platform::BoxCollider2D>();
         if (!sr || sr->sprite.empty()) {
-            errors.push_back(message(file, at, "an erase layer needs a SpriteRenderer with a picture"));
+            errors.push_back(
+                message(file, at, "an erase layer needs a SpriteRenderer with a picture"));
             continue;
         }
         if (!box) {
-            errors.push_back(message(file, at, "an erase layer needs a BoxCollider2D over its picture"));
+            errors.push_back(
+                message(file, at, "an erase layer needs a BoxCollider2D over its picture"));
             continue;
         }
-        if (std::abs(box->size().x - sr->size.x) > 1e-3f || std::abs(box->size().y - sr->size.y) > 1e-3f ||
-            box->offset.x != 0 || box->offset.y != 0)
+        if (std::abs(box->size().x - sr->size.x) > 1e-3f ||
+            std::abs(box->size().y - sr->size.y) > 1e-3f || box->offset.x != 0 ||
+            box->offset.y != 0)
             errors.push_back(message(file, at, "the collider must cover exactly the picture"));
-        if (go->rotation() != 0) errors.push_back(message(file, at, "an erase layer must not be rotated"));
+        if (go->rotation() != 0)
+            errors.push_back(message(file, at, "an erase layer must not be rotated"));
     }
+}
+
+// Evenly spaced points along a polyline, centred on their mean and scaled to unit RMS radius.
+std::vector<Vec2> normalisedSamples(const std::vector<Vec2>& line, int count = 64) {
+    std::vector<Vec2> out;
+    if (line.empty()) return out;
+    float total = 0;
+    for (size_t i = 1; i < line.size(); ++i) total += Vec2::distance(line[i - 1], line[i]);
+    if (line.size() == 1 || total <= 0) {
+        out.assign(1, Vec2{0, 0});
+        return out;
+    }
+    size_t seg = 1;
+    float segStart = 0;
+    for (int k = 0; k < count; ++k) {
+        float at = total * static_cast<float>(k) / static_cast<float>(count - 1);
+        while (seg + 1 < line.size() && segStart + Vec2::distance(line[seg - 1], line[seg]) < at) {
+            segStart += Vec2::distance(line[seg - 1], line[seg]);
+            ++seg;
+        }
+        float len = Vec2::distance(line[seg - 1], line[seg]);
+        float t = len > 0 ? std::clamp((at - segStart) / len, 0.0f, 1.0f) : 0.0f;
+        out.push_back({line[seg - 1].x + (line[seg].x - line[seg - 1].x) * t,
+                       line[seg - 1].y + (line[seg].y - line[seg - 1].y) * t});
+    }
+    Vec2 c{0, 0};
+    for (const Vec2& p : out) c = c + p;
+    c = {c.x / static_cast<float>(out.size()), c.y / static_cast<float>(out.size())};
+    float rms = 0;
+    for (Vec2& p : out) {
+        p = p - c;
+        rms += p.x * p.x + p.y * p.y;
+    }
+    rms = std::sqrt(rms / static_cast<float>(out.size()));
+    if (rms > 0)
+        for (Vec2& p : out) p = {p.x / rms, p.y / rms};
+    return out;
+}
+
+float directedChamfer(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    float sum = 0;
+    for (const Vec2& p : a) {
+        float best = std::numeric_limits<float>::max();
+        for (const Vec2& q : b) best = std::min(best, Vec2::distance(p, q));
+        sum += best;
+    }
+    return sum / static_cast<float>(a.size());
+}
+
+float minTurn(const std::vector<Vec2>& line) {
+    float best = 180;
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        Vec2 u = line[i - 1] - line[i], v = line[i + 1] - line[i];
+        float lu = std::hypot(u.x, u.y), lv = std::hypot(v.x, v.y);
+        if (lu <= 0 || lv <= 0) continue;
+        float c = std::clamp((u.x * v.x + u.y * v.y) / (lu * lv), -1.0f, 1.0f);
+        best = std::min(best, std::acos(c) * 180.0f / 3.14159265f);
+    }
+    return best;
+}
+
+// The gap between a circle and an axis-aligned box (negative when they overlap).
+float gapToBox(Vec2 p, float radius, const level::WallBox& w) {
+    float dx = std::max(0.0f, std::fabs(p.x - w.center.x) - w.halfExtents.x);
+    float dy = std::max(0.0f, std::fabs(p.y - w.center.y) - w.halfExtents.y);
+    return std::hypot(dx, dy) - radius;
 }
 
 }  // namespace
 
+float ShapeDistance(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    std::vector<Vec2> sa = normalisedSamples(a), sb = normalisedSamples(b);
+    if (sa.empty() || sb.empty()) return 0;
+    std::vector<Vec2> mirrored = sb;
+    for (Vec2& p : mirrored) p.x = -p.x;
+    auto sym = [&](const std::vector<Vec2>& other) {
+        return 0.5f * (directedChamfer(sa, other) + directedChamfer(other, sa));
+    };
+    return std::min(sym(sb), sym(mirrored));
+}
+
 std::vector<std::string> LevelPaths(int maxLevel) {
     std::vector<std::string> paths;
-    for (const char* set : {"10Level0", "10Level5"})
+    for (const char* set : {"10Level0", "10Level1", "10Level2", "10Level3", "10Level4", "10Level5"})
         for (int n = 1; n <= std::min(11, maxLevel); ++n)
             paths.push_back(std::string(set) + "/Level" + std::to_string(n));
     for (int n = 12; n <= maxLevel; ++n) paths.push_back("NewLevel/Level" + std::to_string(n));
@@ -288,6 +372,17 @@ LevelResult Validator::checkLevel(const std::string& resourcePath) {
     }
     if (!errors.empty() || r.waypoints == 0) return r;
 
+    if (!lm.levelAnimation && lm.first) {
+        if (auto* sr = lm.first->GetComponent<platform::SpriteRenderer>()) r.picture = sr->sprite;
+    } else if (lm.anim) {
+        for (GameObject* part : lm.anim->gameObject()->children())
+            if (auto* sr = part->GetComponent<platform::SpriteRenderer>()) {
+                r.picture = sr->sprite;
+                break;
+            }
+    }
+    if (r.picture.empty()) r.picture = resourcePath;
+
     for (float scale : kLevelScales) {
         root->setLocalScale({scale, scale, 1});
         std::vector<Vec2> waypoints;
@@ -305,6 +400,19 @@ LevelResult Validator::checkLevel(const std::string& resourcePath) {
         for (size_t i = 0; i < 4; ++i)
             options.walls[i].center = options.walls[i].center + wallOffsets[i];
         LevelProof proof{scale, level::Solve(waypoints, options)};
+        if (scale == 1.0f) {
+            r.shape = waypoints;
+            std::vector<Vec2> line;
+            for (int i : proof.solution.order) line.push_back(waypoints[static_cast<size_t>(i)]);
+            r.figures.minTurnDegrees = minTurn(line);
+            for (size_t i = 1; i < line.size(); ++i)
+                r.figures.solutionLength += Vec2::distance(line[i - 1], line[i]);
+            float clearance = std::numeric_limits<float>::max();
+            for (const Vec2& p : waypoints)
+                for (const auto& w : options.walls)
+                    clearance = std::min(clearance, gapToBox(p, options.waypointRadius, w));
+            r.figures.wallClearance = options.walls.empty() ? 0 : clearance;
+        }
         if (!proof.solution.problem.empty()) {
             std::ostringstream s;
             s << proof.solution.problem << " at scale " << scale << ": no stroke can win";
@@ -413,7 +521,6 @@ std::string scaleText(float s) {
 
 }  // namespace
 
-
 std::vector<std::string> SceneLevelPaths(const std::filesystem::path& contentRoot) {
     std::vector<std::string> out;
     for (int n = 1;; ++n) {
@@ -443,7 +550,8 @@ LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
     std::vector<checker*> judges;
     root->GetComponentsInChildren(judges, true);
     if (judges.size() != 1 || judges[0]->gameObject()->name() != "checker") {
-        r.errors.push_back(message(file, "", "expected one checker on an object named \"checker\""));
+        r.errors.push_back(
+            message(file, "", "expected one checker on an object named \"checker\""));
         return r;
     }
     checker& judge = *judges[0];
@@ -454,9 +562,10 @@ LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
     r.waypoints = static_cast<int>(stars.size());
     const std::string at = pathOf(judge.gameObject(), root) + ".checker.totalpoint";
     if (judge.totalpoint != r.waypoints)
-        r.errors.push_back(message(file, at, "counts " + std::to_string(judge.totalpoint) +
-                                                 " but the scene has " + std::to_string(r.waypoints) +
-                                                 " stars: no stroke could win"));
+        r.errors.push_back(message(file, at,
+                                   "counts " + std::to_string(judge.totalpoint) +
+                                       " but the scene has " + std::to_string(r.waypoints) +
+                                       " stars: no stroke could win"));
     if (r.waypoints == 0) r.errors.push_back(message(file, at, "no stars: nothing to trace"));
     auto* hints = judge.GetComponent<hint>();
     if (!hints || static_cast<int>(hints->points.size()) != r.waypoints)
@@ -471,7 +580,8 @@ LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
         pts.push_back(s->gameObject()->position().xy());
         auto* c = s->GetComponent<platform::CircleCollider2D>();
         if (!c) {
-            r.errors.push_back(message(file, pathOf(s->gameObject(), root), "a star needs a CircleCollider2D"));
+            r.errors.push_back(
+                message(file, pathOf(s->gameObject(), root), "a star needs a CircleCollider2D"));
             return r;
         }
         options.waypointRadius = c->bounds().size().x / 2;
@@ -479,7 +589,8 @@ LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
     for (auto* f : forbidden) {
         auto* box = f->GetComponent<platform::BoxCollider2D>();
         if (!box) {
-            r.errors.push_back(message(file, pathOf(f->gameObject(), root), "a forbidden area needs a BoxCollider2D"));
+            r.errors.push_back(message(file, pathOf(f->gameObject(), root),
+                                       "a forbidden area needs a BoxCollider2D"));
             return r;
         }
         platform::Bounds b = box->bounds();
@@ -488,12 +599,14 @@ LevelResult Validator::checkSceneLevel(const std::string& resourcePath) {
     LevelProof proof;
     proof.solution = level::Solve(pts, options);
     if (proof.solution.order.empty())
-        r.errors.push_back(message(file, "", "no stroke touches every star and keeps off every forbidden area"));
+        r.errors.push_back(
+            message(file, "", "no stroke touches every star and keeps off every forbidden area"));
     r.proofs.push_back(proof);
     return r;
 }
 
-int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ostream& out) {
+int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ostream& out,
+                const std::filesystem::path& figuresCsv) {
     Validator v(contentRoot);
     int errorCount = 0, failed = 0, ok = 0;
     auto report = [&](const std::vector<std::string>& errors) {
@@ -509,8 +622,22 @@ int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ost
         out << "FAIL Prefabs/Point, Prefabs/Line\n";
     report(prefabErrors);
 
+    // The levels a player meets, by picture: the same picture in several first-eleven sets is
+    // one level; distinct pictures must have distinct shapes.
+    std::map<std::string, LevelResult> byPicture;
+    std::vector<std::string> pictureOrder;
+    std::vector<std::pair<int, const LevelResult*>> played;
+    std::vector<LevelResult> kept;
+    kept.reserve(LevelPaths(maxLevel).size());
     for (const auto& path : LevelPaths(maxLevel)) {
-        LevelResult r = v.checkLevel(path);
+        kept.push_back(v.checkLevel(path));
+        const LevelResult& r = kept.back();
+        if (r.ok() && !byPicture.count(r.picture)) {
+            byPicture.emplace(r.picture, r);
+            pictureOrder.push_back(r.picture);
+        }
+        if (r.ok() && (path.starts_with("10Level5/") || path.starts_with("NewLevel/")))
+            played.emplace_back(std::stoi(path.substr(path.rfind("Level") + 5)), &r);
         if (!r.ok()) {
             ++failed;
             out << "FAIL " << path << "\n";
@@ -547,6 +674,52 @@ int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ost
         ++ok;
         out << "ok " << path << " (" << r.waypoints << " stars), order "
             << orderText(r.proofs.front().solution.order) << "\n";
+    }
+
+    int duplicates = 0;
+    float closest = std::numeric_limits<float>::max();
+    std::string closestPair;
+    for (size_t i = 0; i < pictureOrder.size(); ++i)
+        for (size_t j = i + 1; j < pictureOrder.size(); ++j) {
+            const LevelResult& a = byPicture.at(pictureOrder[i]);
+            const LevelResult& b = byPicture.at(pictureOrder[j]);
+            float d = ShapeDistance(a.shape, b.shape);
+            if (d < closest) {
+                closest = d;
+                closestPair = a.path + " and " + b.path;
+            }
+            if (d < kNearDuplicateDistance) {
+                ++duplicates;
+                std::ostringstream s;
+                s << "near-duplicate shapes: " << a.path << " (" << a.picture << ") and " << b.path
+                  << " (" << b.picture << "), distance " << std::setprecision(3) << d << " < "
+                  << kNearDuplicateDistance;
+                report({s.str()});
+            }
+        }
+    if (!pictureOrder.empty())
+        out << (duplicates ? "FAIL" : "ok") << " shapes: " << pictureOrder.size()
+            << " distinct levels, closest pair " << closestPair << " at distance "
+            << std::setprecision(3) << closest << " (near-duplicate below "
+            << kNearDuplicateDistance << ")\n";
+
+    if (!figuresCsv.empty()) {
+        std::sort(played.begin(), played.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::ofstream csv(figuresCsv);
+        csv << "level,template,picture,waypoints,min_turn_deg,wall_clearance,solution_length,"
+               "order\n";
+        for (const auto& [n, r] : played) {
+            const char* method = r->proofs.empty()
+                                     ? "none"
+                                     : level::SolveMethodName(r->proofs.front().solution.method);
+            csv << n << "," << r->path << "," << r->picture << "," << r->waypoints << ","
+                << std::fixed << std::setprecision(1) << r->figures.minTurnDegrees << ","
+                << std::setprecision(3) << r->figures.wallClearance << ","
+                << r->figures.solutionLength << "," << method << "\n";
+            csv.unsetf(std::ios::fixed);
+        }
+        if (!csv) report({figuresCsv.string() + ": cannot write the figures"});
     }
 
     int penCount = 0;

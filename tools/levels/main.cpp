@@ -1,6 +1,6 @@
 // quillora-levels: checks the level content and proves every level winnable.
 //
-//   quillora-levels validate [--content DIR] [--max-level N]
+//   quillora-levels validate [--content DIR] [--max-level N] [--figures FILE.csv]
 //   quillora-levels preview OUT.png [--level PATH] [--content DIR]
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     validate->add_option("--content", content, "Content folder")->check(CLI::ExistingDirectory);
     validate->add_option("--max-level", maxLevel, "Last level number (GameManager.maxLevel)")
         ->check(CLI::Range(1, 10000));
+    std::filesystem::path figures;
+    validate->add_option("--figures", figures,
+                         "Write each level's difficulty figures (CSV, play order) to this file");
 #ifdef QUILLORA_LEVELS_PREVIEW
     std::filesystem::path png;
     std::string levelPath = "10Level5/Level1";
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
             return status;
         }
 #endif
-        return levels::RunValidate(content, maxLevel, std::cout);
+        return levels::RunValidate(content, maxLevel, std::cout, figures);
     } catch (const std::exception& e) {
         std::cerr << "quillora-levels: " << e.what() << "\n";
         return 2;

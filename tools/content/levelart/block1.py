@@ -14,17 +14,18 @@ def levels(L):
              rect(600, 760, 170, 62, fill=WHITE, rx=8), path("M620,780 H740 M620,800 H700", sw=6)],
       icon=(300, 380))
 
-    # 42 watermelon: the rind under the red half
-    w = [(200, 430), (288, 642), (500, 730), (712, 642), (800, 430)]
+    # 42 watermelon: the rind under the red half, the slice held at a tilt
+    tilt = -24
+    w = turn_points([(200, 430), (288, 642), (500, 730), (712, 642), (800, 430)], tilt)
     seeds = [ellipse(x, y, 9, 15, fill=INK, stroke="none") for x, y in
              [(380, 490), (500, 520), (620, 490), (440, 590), (560, 590), (500, 650)]]
     L("watermelon", "Melon rind", w,
-      bg=sky_props(2) + [shadow(500, 820, 320)],
-      back=[path("M240,430 A260,260 0 0 0 760,430 Z", fill=CORAL)] + seeds,
-      part=[path("M200,430 A300,300 0 0 0 800,430 L760,430 A260,260 0 0 1 240,430 Z", fill=TEAL),
-            path("M222,440 A278,278 0 0 0 778,440", stroke=WHITE, sw=6, op=0.7)],
-      front=[path("M200,430 H800", sw=8)],
-      icon=(500, 250))
+      bg=sky_props(2) + [shadow(500, 860, 320)],
+      back=turned([path("M240,430 A260,260 0 0 0 760,430 Z", fill=CORAL)] + seeds, tilt),
+      part=turned([path("M200,430 A300,300 0 0 0 800,430 L760,430 A260,260 0 0 1 240,430 Z", fill=TEAL),
+                   path("M222,440 A278,278 0 0 0 778,440", stroke=WHITE, sw=6, op=0.7)], tilt),
+      front=turned([path("M200,430 H800", sw=8)], tilt),
+      icon=(500, 200))
 
     # 43 flag: a swallowtail pennant on its pole
     w = [(380, 240), (730, 240), (610, 340), (730, 440), (380, 440)]

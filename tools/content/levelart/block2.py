@@ -28,24 +28,29 @@ def levels(L):
              path("M738,640 l22,6 l-22,8 z", fill=SUN, sw=5), path("M680,670 q-20,30 -46,28", sw=6)],
       icon=(500, 150), walls=WALLS)
 
-    # 63 magnet: the horseshoe magnet pulling paper clips
-    w = [(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)]
+    # 63 magnet: the horseshoe magnet, lying on its side, pulling paper clips
+    turn = -90
+    w = turn_points([(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], turn)
     L("magnet", "Magnet", w,
-      bg=sky_props(4) + [path("M300,820 h40 v40 h-40 z M640,820 h40 v40 h-40 z", fill=GREY)],
+      bg=sky_props(4) + [path("M120,300 h40 v40 h-40 z M130,640 h40 v40 h-40 z", fill=GREY)],
       back=[],
-      part=tube(smooth_d(w, tension=0.9), CORAL, 80) + [path(smooth_d(w, tension=0.9), stroke=WHITE, sw=10, op=0.5)],
-      front=[rect(290, 230, 100, 80, fill=GREY, rx=6), rect(610, 230, 100, 80, fill=GREY, rx=6),
-             path("M320,180 l10,-40 M360,180 l-6,-46 M640,180 l10,-40 M680,180 l-6,-46", stroke=SUN, sw=8)],
+      part=turned(tube(smooth_d(w and [(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], tension=0.9), CORAL, 80)
+                  + [path(smooth_d([(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], tension=0.9),
+                          stroke=WHITE, sw=10, op=0.5)], turn),
+      front=turned([rect(290, 230, 100, 80, fill=GREY, rx=6), rect(610, 230, 100, 80, fill=GREY, rx=6)], turn)
+      + [path("M220,330 l-40,-10 M220,370 l-46,6 M220,650 l-40,-10 M220,690 l-46,6", stroke=SUN, sw=8)],
       icon=(500, 140), walls=WALLS)
 
     # 64 lemon: the fruit beside its slice
-    w = [(220, 500), (330, 380), (520, 360), (680, 440), (640, 580), (420, 620)]
+    tilt = 28
+    w0 = [(220, 500), (330, 380), (520, 360), (680, 440), (640, 580), (420, 620)]
+    w = turn_points(w0, tilt, 470, 500)
     L("lemon", "Lemon", w,
       bg=sky_props(2) + [shadow(470, 700, 260)],
       back=[ellipse(700, 700, 110, 34, fill=SUN), ellipse(700, 690, 90, 22, fill="#FFE9A0", sw=5)],
-      part=[path(smooth_d(w, closed=True), fill=SUN), path("M300,440 Q360,400 420,396", stroke=WHITE, sw=12, op=0.8)],
-      front=[path("M170,490 Q200,470 230,496", sw=8), path("M520,360 Q560,300 620,300 Q600,350 520,360 Z", fill=TEAL)],
-      icon=(450, 220), walls=WALLS)
+      part=turned([path(smooth_d(w0, closed=True), fill=SUN), path("M300,440 Q360,400 420,396", stroke=WHITE, sw=12, op=0.8)], tilt, 470, 500),
+      front=turned([path("M170,490 Q200,470 230,496", sw=8), path("M520,360 Q560,300 620,300 Q600,350 520,360 Z", fill=TEAL)], tilt, 470, 500),
+      icon=(450, 200), walls=WALLS)
 
     # 65 moustache: the curls under the nose
     w = [(200, 520), (320, 600), (500, 520), (680, 600), (800, 520)]

@@ -130,15 +130,14 @@ def levels(L):
       front=[],
       icon=(760, 250), walls=WALLS)
 
-    # 93 anchor: the arms and ring of the anchor
-    w = [(300, 560), (360, 680), (500, 740), (640, 680), (700, 560)]
-    L("anchor", "Anchor arms", w,
+    # 93 anchor: the shank and the right arm (the left arm shows the way)
+    w = [(500, 330), (500, 600), (520, 740), (640, 690), (710, 560)]
+    L("anchor", "Anchor", w,
       bg=sky_props(3) + [path("M80,860 q60,-30 120,0 t120,0 t120,0 t120,0 t120,0 t120,0 t120,0", stroke=SKY, sw=14)],
-      back=[],
-      part=tube(smooth_d(w), GREY, 36) + [polygon([(270, 520), (330, 560), (280, 590)], fill=GREY),
-                                          polygon([(730, 520), (670, 560), (720, 590)], fill=GREY)],
-      front=[rect(480, 300, 40, 450, fill=GREY, rx=10), circle(500, 270, 46, fill="none", sw=34, stroke=INK),
-             circle(500, 270, 46, fill="none", sw=18, stroke=GREY), rect(400, 380, 200, 36, fill=GREY, rx=14)],
+      back=[*tube("M500,740 Q380,740 300,570", GREY, 36), polygon([(270, 520), (330, 560), (280, 600)], fill=GREY)],
+      part=tube("M500,320 L500,740", GREY, 36) + tube(smooth_d(w[2:]), GREY, 36) + tube("M500,740 L520,740", GREY, 36)
+      + [polygon([(730, 520), (670, 560), (720, 600)], fill=GREY), rect(400, 380, 200, 36, fill=GREY, rx=14)],
+      front=[circle(500, 270, 46, fill="none", sw=34, stroke=INK), circle(500, 270, 46, fill="none", sw=18, stroke=GREY)],
       icon=(780, 260), walls=WALLS)
 
     # 94 lightbulb idea? -- a watering can spout and handle
@@ -153,7 +152,7 @@ def levels(L):
       icon=(500, 230), walls=WALLS)
 
     # 95 music speaker? -- a cloud with its rain (scalloped edge)
-    w = [(240, 560), (230, 440), (330, 380), (400, 290), (530, 260), (640, 320), (760, 360), (790, 480), (730, 560)]
+    w = [(230, 440), (330, 380), (400, 290), (530, 260), (640, 320), (760, 360), (790, 480), (730, 560), (480, 580)]
     L("raincloud", "Rain cloud", w,
       bg=sky_props(4) + [shadow(500, 900, 260)],
       back=[],

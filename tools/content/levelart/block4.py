@@ -6,12 +6,14 @@ WALLS = 1.0
 
 def levels(L):
     # 101 mushroom: the cap with its rim
-    w = [(250, 540), (300, 400), (400, 310), (520, 290), (640, 320), (730, 410), (760, 540), (500, 580)]
+    tilt = 16
+    w0 = [(250, 540), (300, 400), (400, 310), (520, 290), (640, 320), (730, 410), (760, 540), (500, 580)]
+    w = turn_points(w0, tilt, 500, 700)
     L("mushroom", "Mushroom cap", w,
       bg=sky_props(1) + [shadow(500, 860, 220), grass(330, 860), grass(690, 850)],
-      back=[path("M420,560 Q400,760 430,850 H570 Q600,760 580,560 Z", fill=WHITE)],
-      part=[path(smooth_d(w, closed=True, tension=0.9), fill=CORAL),
-            circle(400, 420, 36, fill=WHITE), circle(560, 370, 28, fill=WHITE), circle(660, 470, 30, fill=WHITE), circle(320, 510, 18, fill=WHITE)],
+      back=turned([path("M420,560 Q400,760 430,850 H570 Q600,760 580,560 Z", fill=WHITE)], tilt / 2, 500, 850),
+      part=turned([path(smooth_d(w0, closed=True, tension=0.9), fill=CORAL),
+            circle(400, 420, 36, fill=WHITE), circle(560, 370, 28, fill=WHITE), circle(660, 470, 30, fill=WHITE), circle(320, 510, 18, fill=WHITE)], tilt, 500, 700),
       front=[*eyes(500, 690, 44, 12), smile(500, 730, 30)],
       icon=(820, 250), walls=WALLS)
 
@@ -176,15 +178,17 @@ def levels(L):
              polygon([(480, 500), (520, 500), (500, 540)], fill=SUN)],
       icon=(500, 140), walls=WALLS)
 
-    # 119 key-hole chest lid
-    w = [(240, 540), (240, 420), (320, 320), (500, 280), (680, 320), (760, 420), (760, 540), (560, 540), (560, 620)]
+    # 119 treasure chest: the lid, thrown open on its hinge
+    hinge, tilt = (760, 540), 24
+    w = turn_points([(240, 540), (240, 420), (320, 320), (500, 280), (680, 320), (760, 420), (760, 540)], tilt, *hinge)
     L("chest", "Chest lid", w,
-      bg=sky_props(4) + [shadow(500, 860, 300), sparkle(220, 220, 26), sparkle(800, 220, 20)],
-      back=[rect(240, 540, 520, 300, fill=BROWN, rx=14), rect(240, 540, 520, 40, fill=SUN)],
-      part=[path("M240,540 V420 Q260,300 500,280 Q740,300 760,420 V540 Z", fill=BROWN),
-            path("M380,300 V540 M620,300 V540", stroke=SUN, sw=30), path("M240,540 H760", sw=8)],
-      front=[rect(460, 520, 80, 110, fill=SUN, rx=12), circle(500, 560, 14, fill=INK, stroke="none")],
-      icon=(500, 150), walls=WALLS)
+      bg=sky_props(4) + [shadow(500, 860, 300), sparkle(180, 240, 26), sparkle(300, 160, 16)],
+      back=[rect(240, 540, 520, 300, fill=BROWN, rx=14), ellipse(500, 560, 240, 40, fill=SUN),
+            circle(420, 540, 30, fill=SUN), circle(520, 530, 34, fill=SUN), circle(610, 545, 28, fill=SUN)],
+      part=turned([path("M240,540 V420 Q260,300 500,280 Q740,300 760,420 V540 Z", fill=BROWN),
+                   path("M380,300 V540 M620,300 V540", stroke=SUN, sw=30), path("M240,540 H760", sw=8)], tilt, *hinge),
+      front=[rect(240, 540, 520, 40, fill=SUN), rect(460, 580, 80, 90, fill=SUN, rx=12), circle(500, 620, 14, fill=INK, stroke="none")],
+      icon=(300, 180), walls=WALLS)
 
     # 120 dragon: the last level, a spiked tail (bounces)
     w = [(360, 620), (260, 700), (180, 600), (260, 500), (320, 560), (400, 440), (500, 520), (580, 400), (640, 520)]

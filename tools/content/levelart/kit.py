@@ -184,3 +184,14 @@ def night_props(seed=0):
     base = [star(140, 150, 20), star(860, 130, 16), star(120, 420, 12), star(880, 380, 13),
             sparkle(760, 220, 14, WHITE), sparkle(230, 260, 12, WHITE)]
     return base[seed % 2:] if seed % 2 else base
+
+
+def turned(elements, degrees, cx=500, cy=500):
+    """The elements turned about (cx, cy), clockwise positive (SVG rotate)."""
+    return [f'<g transform="rotate({f(degrees)} {f(cx)} {f(cy)})">'] + list(elements) + ["</g>"]
+
+
+def turn_points(pts, degrees, cx=500, cy=500):
+    a = math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    return [(round(cx + (x - cx) * c - (y - cy) * s), round(cy + (x - cx) * s + (y - cy) * c)) for x, y in pts]
