@@ -186,7 +186,7 @@ TEST_F(ValidatorTest, ExitStatusAndOneLinePerLevel) {
     EXPECT_EQ(levels::RunValidate(root_, 12, out), 0) << out.str();
     EXPECT_NE(out.str().find("ok NewLevel/Level12 (3 waypoints)\n"), std::string::npos);
     EXPECT_NE(out.str().find("ok 10Level0/Level11 (3 waypoints)\n"), std::string::npos);
-    EXPECT_NE(out.str().find("summary: 23 level templates, 23 ok, 0 failed; 0 errors"),
+    EXPECT_NE(out.str().find("summary: 67 level templates, 67 ok, 0 failed; 0 errors"),
               std::string::npos)
         << out.str();
 
@@ -198,7 +198,82 @@ TEST_F(ValidatorTest, ExitStatusAndOneLinePerLevel) {
     EXPECT_EQ(levels::RunValidate(root_, 13, again), 1);
     EXPECT_NE(again.str().find("FAIL 10Level5/Level4\n"), std::string::npos) << again.str();
     EXPECT_NE(again.str().find("FAIL NewLevel/Level13\n"), std::string::npos) << again.str();
-    EXPECT_NE(again.str().find("22 ok, 2 failed"), std::string::npos) << again.str();
+    EXPECT_NE(again.str().find("66 ok, 2 failed"), std::string::npos) << again.str();
+}
+
+// A level whose start picture is `picture` and whose waypoints are `points` (world units).
+json levelWith(const std::string& picture, const std::vector<std::pair<float, float>>& points) {
+    json level = goodLevel();
+    for (auto& child : level["children"]) {
+        if (child["name"] == "first") child["components"][0]["sprite"] = picture;
+        if (child["name"] == "hint") {
+            child["children"] = json::array();
+            for (size_t i = 0; i < points.size(); ++i)
+                child["children"].push_back({{"name", std::to_string(i)},
+                                             {"position", {points[i].first, points[i].second}}});
+        }
+    }
+    return level;
+}
+
+TEST_F(ValidatorTest, NearDuplicateShapesFailAndFiguresAreWritten) {
+    for (const auto& path : levels::LevelPaths(12)) writeLevel(path, goodLevel());
+    write("pens/pens.json", penCatalogue(8).dump());
+    write("art/b_first.svg", "<svg/>");
+    // The caret of goodLevel again, larger and elsewhere: the same shape.
+    writeLevel("NewLevel/Level12", levelWith("art/b_first.svg", {{-1, -1}, {0.5, 0.5}, {2, -1}}));
+    std::ostringstream out;
+    EXPECT_EQ(levels::RunValidate(root_, 12, out), 1);
+    EXPECT_NE(out.str().find("near-duplicate shapes: 10Level0/Level1 (art/a_first.svg) and "
+                             "NewLevel/Level12 (art/b_first.svg)"),
+              std::string::npos)
+        << out.str();
+
+    // A square's three sides differ from the caret; the closer walls show in the figures.
+    json square = levelWith("art/b_first.svg", {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}});
+    square["components"][0]["distance"] = 1.0;
+    writeLevel("NewLevel/Level12", square);
+    const fs::path csv = root_ / "figures.csv";
+    std::ostringstream again;
+    EXPECT_EQ(levels::RunValidate(root_, 12, again, csv), 0) << again.str();
+    EXPECT_NE(again.str().find("ok shapes: 2 distinct levels"), std::string::npos) << again.str();
+    std::ifstream in(csv);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Level 1 (caret, walls 1.8 away): sharpest corner 90 degrees, 1.8 - 0.2 - 0.3 = 1.3 clear,
+    // two legs of sqrt(2). Level 12: right angles, 1.0 - 0.2 - 0.3 = 0.5 clear, three sides of 2.
+    EXPECT_NE(text.find("1,10Level5/Level1,art/a_first.svg,3,90.0,1.300,2.828,authored\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("12,NewLevel/Level12,art/b_first.svg,4,90.0,0.500,6.000,authored\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(ShapeDistance, SameShapeAnywhereAndAnySizeIsZeroOthersAreFar) {
+    using V = std::vector<platform::Vec2>;
+    const V caret{{-1, 0}, {0, 1}, {1, 0}};
+    struct Case {
+        const char* what;
+        V other;
+        bool same;
+    } cases[] = {
+        {"moved and scaled", {{2, 2}, {4, 4}, {6, 2}}, true},
+        {"traced the other way", {{1, 0}, {0, 1}, {-1, 0}}, true},
+        {"apex nudged a little", {{-1, 0}, {0.08f, 1}, {1, 0}}, true},
+        {"upside down (a V)", {{-1, 0}, {0, -1}, {1, 0}}, false},
+        {"three sides of a square", {{-1, 0}, {-1, 1}, {1, 1}, {1, 0}}, false},
+        {"a straight line", {{-1, 0}, {1, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        float d = levels::ShapeDistance(caret, c.other);
+        if (c.same)
+            EXPECT_LT(d, levels::kNearDuplicateDistance) << c.what;
+        else
+            EXPECT_GT(d, levels::kNearDuplicateDistance) << c.what;
+    }
+    const V lopsided{{-1, 0}, {0.6f, 1}, {1, 0}};
+    EXPECT_NEAR(levels::ShapeDistance(lopsided, {{1, 0}, {-0.6f, 1}, {-1, 0}}), 0, 1e-4)
+        << "a mirror image is the same shape";
 }
 
 TEST_F(ValidatorTest, PenCatalogueFaults) {

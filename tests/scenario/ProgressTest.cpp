@@ -1,6 +1,9 @@
 // Moving on through the levels: Next and its gems, unlocking, the level list, the last level,
 // the network gate, restarts and a save file that cannot be read.
+#include <nlohmann/json.hpp>
+
 #include "GameFixture.h"
+#include "platform/render/Renderers.h"
 #include "screens/EscapeManager.h"
 #include "screens/ItemFly.h"
 
@@ -215,6 +218,40 @@ TEST_P(RateAfterLevel5, OpensUntilFiveStarsWereGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stars, RateAfterLevel5, ::testing::Values(0, 4, 5));
+
+// The start picture a level template names (its "first" child's sprite).
+std::string templateFirstPicture(const std::string& resourcePath) {
+    std::ifstream in(std::filesystem::path(QUILLORA_CONTENT_DIR) / "templates" /
+                     (resourcePath + ".json"));
+    nlohmann::json doc = nlohmann::json::parse(in);
+    for (const auto& child : doc.at("children"))
+        if (child.at("name") == "first") return child.at("components").at(0).at("sprite");
+    return "";
+}
+
+class FirstElevenSet : public GameFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstElevenSet, LevelFiveComesFromTheRemoteChosenSet) {
+    const int set = GetParam();
+    beforeFirstFrame = [set] { RemoteConfigControl::instance->first_10_level = set; };
+    launch();
+    restartAtLevel(5);
+    ASSERT_EQ(gp().currentLevel, 5);
+    ASSERT_NE(level(), nullptr);
+    ASSERT_TRUE(level()->first);
+    auto* picture = level()->first->GetComponent<platform::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    const std::string expected = templateFirstPicture("10Level" + std::to_string(set) + "/Level5");
+    EXPECT_EQ(picture->sprite, expected);
+    // The sets are different starts: set 0 must not show the fresh install's level 5, so this
+    // check would catch a game that ignores the setting.
+    if (set == 0) {
+        EXPECT_NE(expected, templateFirstPicture("10Level5/Level5"));
+    }
+    winLevel();
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteValues, FirstElevenSet, ::testing::Range(0, 6));
 
 TEST_F(Progress, ARestartKeepsWhatNextSaved) {
     launch();
