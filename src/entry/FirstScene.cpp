@@ -109,7 +109,7 @@ void BuildFirstScene(platform::World& w) {
     auto* gm = gmObject->AddComponent<GameManager>();
     gm->maxLevel = kMaxLevel;
     gm->ListBasePen = LoadPens(w.resources());
-    gm->audioBG = sound(gmObject, "audioBG", "sounds/music.wav", true);
+    gm->audioBG = sound(gmObject, "audioBG", "sounds/music.ogg", true);
     gm->audioButton = sound(gmObject, "audioButton", "sounds/button.wav", false);
     gm->audioWin = sound(gmObject, "audioWin", "sounds/win.wav", false);
     gm->audioOutLevel = sound(gmObject, "audioOutLevel", "sounds/outlevel.wav", false);

@@ -241,10 +241,10 @@ TEST_F(ValidatorTest, NearDuplicateShapesFailAndFiguresAreWritten) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Level 1 (caret, walls 1.8 away): sharpest corner 90 degrees, 1.8 - 0.2 - 0.3 = 1.3 clear,
     // two legs of sqrt(2). Level 12: right angles, 1.0 - 0.2 - 0.3 = 0.5 clear, three sides of 2.
-    EXPECT_NE(text.find("1,10Level5/Level1,art/a_first.svg,3,90.0,1.300,2.828,authored\n"),
+    EXPECT_NE(text.find("1,10Level5/Level1,art/a_first.svg,3,90.0,1.300,2.828,0,authored\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("12,NewLevel/Level12,art/b_first.svg,4,90.0,0.500,6.000,authored\n"),
+    EXPECT_NE(text.find("12,NewLevel/Level12,art/b_first.svg,4,90.0,0.500,6.000,0,authored\n"),
               std::string::npos)
         << text;
 }

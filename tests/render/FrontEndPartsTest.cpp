@@ -79,7 +79,7 @@ class AudioTest : public testing::Test {
 TEST_F(AudioTest, VoicesPlayWithTheirVolumeAndAMutedOneStillPlays) {
     platform::sdl::SdlAudio audio(resources, true);
     ASSERT_TRUE(audio.hasDevice()) << "the dummy audio driver should open";
-    int music = audio.play("sounds/music.wav", 0.5f, true);
+    int music = audio.play("sounds/music.ogg", 0.5f, true);
     int muted = audio.play("sounds/win.wav", 0.0f, false);
     ASSERT_GT(music, 0);
     ASSERT_GT(muted, 0);
@@ -107,7 +107,7 @@ TEST_F(AudioTest, MissingSoundIsNamedOnceAndTheGameGoesOn) {
 TEST_F(AudioTest, WithoutADeviceMusicStillPlaysUntilStopped) {
     platform::sdl::SdlAudio audio(resources, false);
     EXPECT_FALSE(audio.hasDevice());
-    int music = audio.play("sounds/music.wav", 1, true);
+    int music = audio.play("sounds/music.ogg", 1, true);
     ASSERT_GT(music, 0);
     EXPECT_TRUE(audio.isPlaying(music));
     audio.stop(music);

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Generates the game's music and sound effects as 16-bit mono WAV files.
+"""Generates the game's music (Ogg Vorbis) and sound effects (16-bit mono WAV), all mixed to one
+loudness.
 
-Standard library only and deterministic (fixed seeds), so the same script always writes the same
-bytes. Usage:  python3 tools/content/gen_sounds.py [OUT_DIR]   (default: content/sounds)
+Standard library only and deterministic (fixed seeds); it runs ffmpeg (Debian `ffmpeg`) to measure
+loudness and oggenc (Debian `vorbis-tools`) to encode the music. Usage:
+python3 tools/content/gen_sounds.py [OUT_DIR]   (default: content/sounds)
 
 Every voice is additive: a few sine partials, each with its own exponential decay, behind a short
 attack ramp so no note starts with a click. The music is rendered into a circular buffer: a note
@@ -124,28 +126,32 @@ def write_wav(path, buf, rate):
 
 # --- music ---------------------------------------------------------------------------------------
 MUSIC_RATE = 22050
-BPM = 126  # 22050 * 60 / 126 = 10500 samples a beat, so every beat starts on a whole sample
+BPM = 75  # 22050 * 60 / 75 = 17640 samples a beat, so every beat starts on a whole sample
 BEAT = 60.0 / BPM
 
-# I - V - vi - IV in F major, twice; the last bar turns round through C back to F.
+# A calm turn round F major with sevenths, twice; the second time ends on C to lead back to F.
 CHORDS = [  # (start beat, beats, root midi, chord tones above the root in semitones)
-    (0, 4, 53, (0, 4, 7)), (4, 4, 48, (0, 4, 7)), (8, 4, 50, (0, 3, 7)), (12, 4, 46, (0, 4, 7)),
-    (16, 4, 53, (0, 4, 7)), (20, 4, 48, (0, 4, 7)), (24, 4, 50, (0, 3, 7)), (28, 2, 46, (0, 4, 7)),
-    (30, 2, 48, (0, 4, 7)),
+    (0, 4, 53, (0, 4, 7, 11)), (4, 4, 50, (0, 3, 7, 10)), (8, 4, 46, (0, 4, 7, 11)),
+    (12, 4, 48, (0, 4, 7, 10)),
+    (16, 4, 53, (0, 4, 7, 11)), (20, 4, 45, (0, 3, 7, 10)), (24, 4, 46, (0, 4, 7, 11)),
+    (28, 4, 48, (0, 5, 7, 10)),
 ]
 LOOP_BEATS = 32
 
-# Melody on F-major pentatonic plus passing tones: (start beat, beats, midi).
+# A slow melody on F-major pentatonic, with room to breathe: (start beat, beats, midi).
 MELODY = [
-    (0, 1, 69), (1, 1, 72), (2, 1.5, 77), (3.5, 0.5, 74),
-    (4, 1, 76), (5, 1, 74), (6, 2, 72),
-    (8, 1, 74), (9, 1, 77), (10, 0.5, 76), (10.5, 0.5, 74), (11, 1, 69),
-    (12, 1, 70), (13, 1, 74), (14, 2, 72),
-    (16, 0.5, 69), (16.5, 0.5, 72), (17, 1, 77), (18, 1, 79), (19, 1, 77),
-    (20, 1.5, 76), (21.5, 0.5, 72), (22, 1, 74), (23, 1, 76),
-    (24, 1, 77), (25, 1, 74), (26, 1, 69), (27, 1, 74),
-    (28, 1, 74), (29, 1, 72), (30, 2, 67),
+    (0, 2, 72), (2, 1, 74), (3, 1, 77),
+    (4, 3, 76), (7, 1, 74),
+    (8, 2, 72), (10, 2, 69),
+    (12, 4, 67),
+    (16, 2, 69), (18, 1, 72), (19, 1, 74),
+    (20, 3, 72), (23, 1, 69),
+    (24, 2, 70), (26, 1, 69), (27, 1, 67),
+    (28, 4, 65),
 ]
+
+# A warm, slowly fading pad for the chords (no bright harmonics).
+PAD = [(1.0, 1.0, 1.6), (2.0, 0.18, 0.8), (3.0, 0.05, 0.4)]
 
 
 def make_music():
@@ -154,25 +160,22 @@ def make_music():
     buf = [0.0] * (LOOP_BEATS * beat_n)
     at = lambda beat: int(round(beat * beat_n))
     for start, beats, root, tones in CHORDS:
-        # Bass: root on the bar's first beat, fifth on its third (when the chord lasts that long).
-        render_note(buf, rate, at(start), midi_hz(root - 12), 0.55, BASS, beats * BEAT * 0.9,
-                    attack_s=0.008, wrap=True)
-        if beats >= 4:
-            render_note(buf, rate, at(start + 2), midi_hz(root - 12 + 7), 0.4, BASS, 2 * BEAT * 0.9,
-                        attack_s=0.008, wrap=True)
-        # Chord: a gentle eighth-note arpeggio up and back, one octave above the bass.
-        pattern = [0, 1, 2, 1 + 3, 2, 1, 0 + 3, 1]  # index into tones; +3 means up an octave
-        for e in range(int(beats * 2)):
-            p = pattern[e % len(pattern)]
-            note = root + tones[p % 3] + 12 * (p // 3)
-            accent = 1.0 if e % 2 == 0 else 0.75
-            render_note(buf, rate, at(start + e * 0.5), midi_hz(note), 0.16 * accent, PLUCK,
-                        0.9, attack_s=0.006, wrap=True)
+        render_note(buf, rate, at(start), midi_hz(root - 12), 0.5, BASS, beats * BEAT * 0.95,
+                    attack_s=0.03, wrap=True, decay_scale=2.0)
+        # The chord rolled gently upwards, one tone a quarter of a beat after the other.
+        for k, t in enumerate(tones):
+            render_note(buf, rate, at(start + 0.25 * k), midi_hz(root + t), 0.13, PAD,
+                        beats * BEAT * 0.95, attack_s=0.06, wrap=True)
+        # A soft pluck on beats 2 and 4 keeps the time without pushing it.
+        for beat in (1, 3):
+            note = root + tones[(beat + start) % len(tones)] + 12
+            render_note(buf, rate, at(start + beat), midi_hz(note), 0.08, PLUCK, 1.2,
+                        attack_s=0.01, wrap=True)
     for start, beats, note in MELODY:
-        render_note(buf, rate, at(start), midi_hz(note), 0.42, MARIMBA, max(0.5, beats * BEAT),
-                    attack_s=0.003, wrap=True, decay_scale=1.0 + 0.4 * beats)
-    # Dotted-eighth echo and a small room, both circular so the tail of the last bar feeds the first.
-    echo(buf, rate, [(0.75 * BEAT, 0.22), (1.5 * BEAT, 0.09)] + ROOM, wrap=True)
+        render_note(buf, rate, at(start), midi_hz(note), 0.36, MARIMBA, max(0.8, beats * BEAT),
+                    attack_s=0.006, wrap=True, decay_scale=1.5 + 0.5 * beats)
+    # A long soft echo and the room, both circular so the last bar's tail feeds the first.
+    echo(buf, rate, [(1.5 * BEAT, 0.2), (3.0 * BEAT, 0.08)] + ROOM, wrap=True)
     normalize(buf, -10.0)
     return buf, rate
 
@@ -184,14 +187,15 @@ FX_RATE = 44100
 def make_button():
     """A soft pop: a sine that drops quickly in pitch, like a bubble."""
     rate = FX_RATE
-    n = int(0.07 * rate)
+    n = int(0.12 * rate)
     buf = [0.0] * n
     phase = 0.0
     for i in range(n):
         t = i / rate
         f = 420.0 + 520.0 * math.exp(-t / 0.012)
         phase += TWO_PI * f / rate
-        env = math.exp(-t / 0.018) * min(1.0, i / (0.0015 * rate))
+        # Long enough a tail to be as loud as the other sounds without peaking above the ceiling.
+        env = math.exp(-t / 0.04) * min(1.0, i / (0.0015 * rate))
         buf[i] = env * (math.sin(phase) + 0.18 * math.sin(2 * phase))
     fade(buf, rate, 0.0015, 0.01)
     normalize(buf, -3.0)
@@ -280,6 +284,50 @@ def describe(name, buf, rate, loop):
     print(line)
 
 
+# --- loudness ------------------------------------------------------------------------------------
+# Every sound is mixed to one loudness: the music's integrated loudness and each effect's loudest
+# 400 ms (its momentary loudness, as it is heard over the music) sit at TARGET_LUFS, measured by
+# ffmpeg's EBU R128 meter. No sound may peak above PEAK_CEILING.
+TARGET_LUFS = -18.0
+PEAK_CEILING = -1.0
+
+
+def measure(path):
+    """(integrated, max momentary) loudness in LUFS from ffmpeg's ebur128 filter."""
+    import re
+    import subprocess
+    run = subprocess.run(["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "verbose", "-i", path,
+                          "-af", "apad=pad_dur=0.5,ebur128", "-f", "null", "-"],
+                         capture_output=True, text=True, check=True)
+    momentary = [float(m) for m in re.findall(r"M:\s*(-?[\d.]+)", run.stderr)]
+    integrated = re.findall(r"I:\s*(-?[\d.]+) LUFS", run.stderr)
+    return float(integrated[-1]), max(momentary)
+
+
+def gain(buf, db_change):
+    g = 10.0 ** (db_change / 20.0)
+    for i in range(len(buf)):
+        buf[i] *= g
+
+
+def level_to_target(path, buf, rate, loop):
+    write_wav(path, buf, rate)
+    integrated, momentary = measure(path)
+    change = TARGET_LUFS - (integrated if loop else momentary)
+    peak = db(max(abs(x) for x in buf))
+    if peak + change > PEAK_CEILING:
+        print(f"warning: {os.path.basename(path)} would peak at {peak + change:.1f} dBFS; "
+              f"held at {PEAK_CEILING} dBFS", file=sys.stderr)
+        change = PEAK_CEILING - peak
+    gain(buf, change)
+    write_wav(path, buf, rate)
+
+
+def encode_ogg(wav_path, ogg_path):
+    import subprocess
+    subprocess.run(["oggenc", "--quiet", "-q", "2", "-o", ogg_path, wav_path], check=True)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "sounds")
@@ -287,10 +335,21 @@ def main():
     jobs = [("music.wav", make_music, True), ("button.wav", make_button, False),
             ("win.wav", make_win, False), ("achieved.wav", make_achieved, False),
             ("outlevel.wav", make_outlevel, False)]
-    for name, make, loop in jobs:
-        buf, rate = make()
-        write_wav(os.path.join(out, name), buf, rate)
-        describe(name, buf, rate, loop)
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, make, loop in jobs:
+            buf, rate = make()
+            # The music ships as Ogg Vorbis (a tenth of the WAV's size); effects stay WAV.
+            path = os.path.join(tmp if loop else out, name)
+            level_to_target(path, buf, rate, loop)
+            describe(name, buf, rate, loop)
+            if loop:
+                ogg = os.path.join(out, name[:-4] + ".ogg")
+                encode_ogg(path, ogg)
+                path = ogg
+            integrated, momentary = measure(path)
+            print(f"{'':14s} {os.path.basename(path)}: integrated {integrated:.1f} LUFS, "
+                  f"loudest 400 ms {momentary:.1f} LUFS, {os.path.getsize(path)} bytes")
 
 
 if __name__ == "__main__":

@@ -194,6 +194,23 @@ float minTurn(const std::vector<Vec2>& line) {
     return best;
 }
 
+// Proper crossings of non-adjacent segments of a polyline.
+int selfCrossings(const std::vector<Vec2>& line) {
+    auto cross = [](Vec2 o, Vec2 a, Vec2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    int n = 0;
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        for (size_t j = i + 2; j + 1 < line.size(); ++j) {
+            Vec2 a = line[i], b = line[i + 1], c = line[j], d = line[j + 1];
+            float d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c),
+                  d4 = cross(a, b, d);
+            n += ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 &&
+                 d3 != 0 && d4 != 0;
+        }
+    return n;
+}
+
 // The gap between a circle and an axis-aligned box (negative when they overlap).
 float gapToBox(Vec2 p, float radius, const level::WallBox& w) {
     float dx = std::max(0.0f, std::fabs(p.x - w.center.x) - w.halfExtents.x);
@@ -405,6 +422,7 @@ LevelResult Validator::checkLevel(const std::string& resourcePath) {
             std::vector<Vec2> line;
             for (int i : proof.solution.order) line.push_back(waypoints[static_cast<size_t>(i)]);
             r.figures.minTurnDegrees = minTurn(line);
+            r.figures.crossings = selfCrossings(line);
             for (size_t i = 1; i < line.size(); ++i)
                 r.figures.solutionLength += Vec2::distance(line[i - 1], line[i]);
             float clearance = std::numeric_limits<float>::max();
@@ -708,6 +726,7 @@ int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ost
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         std::ofstream csv(figuresCsv);
         csv << "level,template,picture,waypoints,min_turn_deg,wall_clearance,solution_length,"
+               "crossings,"
                "order\n";
         for (const auto& [n, r] : played) {
             const char* method = r->proofs.empty()
@@ -716,7 +735,8 @@ int RunValidate(const std::filesystem::path& contentRoot, int maxLevel, std::ost
             csv << n << "," << r->path << "," << r->picture << "," << r->waypoints << ","
                 << std::fixed << std::setprecision(1) << r->figures.minTurnDegrees << ","
                 << std::setprecision(3) << r->figures.wallClearance << ","
-                << r->figures.solutionLength << "," << method << "\n";
+                << r->figures.solutionLength << "," << r->figures.crossings << "," << method
+                << "\n";
             csv.unsetf(std::ios::fixed);
         }
         if (!csv) report({figuresCsv.string() + ": cannot write the figures"});

@@ -31,6 +31,7 @@ struct LevelFigures {
     float minTurnDegrees = 180;  // the sharpest corner of the stroke (180 = straight on)
     float wallClearance = 0;     // the least gap between a waypoint's circle and a wall
     float solutionLength = 0;    // the stroke's length, world units
+    int crossings = 0;           // times the stroke crosses itself: an order to think out
 };
 
 // Two waypoint shapes compared as drawn lines: each polyline (in its own order) is resampled to

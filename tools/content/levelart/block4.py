@@ -104,12 +104,12 @@ def levels(L):
       icon=(860, 150), anim=("pulse", (250, 120, 750, 880)), walls=WALLS)
 
     # 111 racing track: a figure of eight
-    w = [(380, 380), (220, 500), (380, 620), (620, 380), (780, 500), (620, 620)]
+    w = [(380, 380), (220, 500), (380, 620), (620, 380), (780, 500), (620, 620), (450, 450)]
     L("racetrack", "Race track", w,
       bg=[rect(120, 260, 760, 480, fill=TEAL, rx=200), *sky_props(3)],
       back=[],
-      part=[path(smooth_d(w, closed=True, tension=0.9), sw=70, stroke=INK), path(smooth_d(w, closed=True, tension=0.9), sw=54, stroke=GREY),
-            path(smooth_d(w, closed=True, tension=0.9), sw=4, stroke=WHITE, extra='stroke-dasharray="20 20"')],
+      part=[path(smooth_d(w[:6], closed=True, tension=0.9), sw=70, stroke=INK), path(smooth_d(w[:6], closed=True, tension=0.9), sw=54, stroke=GREY),
+            path(smooth_d(w[:6], closed=True, tension=0.9), sw=4, stroke=WHITE, extra='stroke-dasharray="20 20"')],
       front=[rect(600, 590, 60, 36, fill=CORAL, rx=10), circle(610, 630, 10, fill=INK), circle(650, 630, 10, fill=INK)],
       icon=(500, 160), walls=WALLS)
 
