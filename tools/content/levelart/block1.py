@@ -162,7 +162,11 @@ def levels(L):
       bg=sky_props(5) + [star(200, 700, 26, fill=WHITE), star(820, 720, 18, fill=WHITE)],
       back=[],
       part=tube(smooth_d(w), WHITE, 60) + [path(smooth_d(w), stroke=CORAL, sw=60, extra='stroke-dasharray="34 34"')],
-      front=[path("M540,820 Q600,780 660,820 L640,860 L560,860 Z", fill=TEAL), circle(600, 836, 16, fill=CORAL)],
+      front=[path("M540,820 Q600,780 660,820 L640,860 L560,860 Z", fill=TEAL), circle(600, 836, 16, fill=CORAL),
+             # A small cane already hung on the tree branch shows the shape to draw.
+             path("M120,200 Q300,170 420,210", stroke=TEAL, sw=16),
+             *tube("M300,330 V240 Q300,205 270,205 Q245,205 245,230", WHITE, 14),
+             path("M300,330 V240 Q300,205 270,205 Q245,205 245,230", stroke=CORAL, sw=14, extra='stroke-dasharray="10 10"')],
       icon=(780, 300))
 
     # 56 bell: the body under the bow

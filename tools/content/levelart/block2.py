@@ -14,7 +14,10 @@ def levels(L):
             path("M300,362 Q500,280 700,362", stroke=BROWN, sw=34), path("M300,362 Q500,280 700,362", sw=6, op=0.4),
             circle(450, 450, 34, fill=CORAL), circle(560, 520, 30, fill=CORAL), circle(500, 640, 24, fill=CORAL),
             circle(600, 420, 10, fill=TEAL, stroke="none"), circle(420, 560, 10, fill=TEAL, stroke="none")],
-      front=[path("M500,800 q-10,40 -30,60", stroke=SUN, sw=10)],
+      front=[path("M500,800 q-10,40 -30,60", stroke=SUN, sw=10),
+             # The rest of the pizza on its board: the gap is the slice.
+             path("M820,700 L720,560 Q800,520 880,560 Z", fill=SUN), path("M728,566 Q800,530 872,566", stroke=BROWN, sw=18),
+             circle(800, 620, 14, fill=CORAL), circle(150, 800, 12, fill=TEAL, stroke="none"), circle(190, 830, 9, fill=CORAL, stroke="none")],
       icon=(760, 220), walls=WALLS)
 
     # 62 birdhouse: the house round the bird's door
@@ -81,9 +84,11 @@ def levels(L):
     L("horseshoe", "Horseshoe", w,
       bg=sky_props(0) + [shadow(500, 860, 260)],
       back=[],
-      part=tube(smooth_d(w), GREY, 70) + [*[circle(x, y, 10, fill=INK, stroke="none") for x, y in
-                                             [(312, 640), (322, 470), (400, 352), (600, 352), (678, 470), (688, 640)]]],
-      front=[sparkle(500, 560, 30), sparkle(420, 660, 16, WHITE), sparkle(600, 680, 20)],
+      part=tube(smooth_d(w), GREY, 70),
+      # The nails stay in the picture: their arc shows where the shoe goes.
+      front=[*[circle(x, y, 10, fill=INK, stroke="none") for x, y in
+               [(312, 640), (322, 470), (400, 352), (600, 352), (678, 470), (688, 640)]],
+             sparkle(500, 560, 30), sparkle(420, 660, 16, WHITE), sparkle(600, 680, 20)],
       icon=(500, 160), walls=WALLS)
 
     # 68 coat hanger: the hook and the bar
