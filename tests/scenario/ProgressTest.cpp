@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
+#include "app/GameManager.h"
 #include "platform/render/Renderers.h"
 #include "screens/EscapeManager.h"
 #include "screens/ItemFly.h"
@@ -118,15 +119,17 @@ TEST_F(Progress, ALockedPickDoesNothingAndAnOpenOnePlays) {
 
 TEST_F(Progress, NextOnTheLastLevelOnlyShowsTheNoticeForThreeSeconds) {
     launch();
-    restartAtLevel(40);
-    ASSERT_EQ(gp().currentLevel, 40);
+    const int last = GameManager::Instance()->maxLevel;
+    EXPECT_EQ(last, 120) << "every milestone up to level 100 must be reachable";
+    restartAtLevel(last);
+    ASSERT_EQ(gp().currentLevel, last);
     winLevel();
     int gems = profile().Gem;
     tap(gp().btnNext.get());
     EXPECT_TRUE(shown(gp().commingSoon));
     EXPECT_EQ(profile().Gem, gems);
-    EXPECT_EQ(profile().Level_Last_Play, 40);
-    EXPECT_EQ(gp().currentLevel, 40);
+    EXPECT_EQ(profile().Level_Last_Play, last);
+    EXPECT_EQ(gp().currentLevel, last);
     EXPECT_EQ(flying(), 0);
     stepSeconds(2.8f);
     EXPECT_TRUE(shown(gp().commingSoon));
@@ -178,11 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetworkGate,
 
 TEST_F(Progress, AStoredLevelPastTheLastOnePlaysTheLastAndIsKept) {
     launch();
-    restartAtLevel(45);
-    EXPECT_EQ(gp().currentLevel, 40);
-    EXPECT_EQ(gp().textLevel->text, "LEVEL 40");
+    const int last = GameManager::Instance()->maxLevel;
+    restartAtLevel(last + 5);
+    EXPECT_EQ(gp().currentLevel, last);
+    EXPECT_EQ(gp().textLevel->text, "LEVEL " + std::to_string(last));
     EXPECT_NE(level(), nullptr);
-    EXPECT_EQ(profile().Level_Last_Play, 45);
+    EXPECT_EQ(profile().Level_Last_Play, last + 5);
 }
 
 TEST_F(Progress, TheBackKeyOffersToQuitOnceAndClosesTheLevelList) {
