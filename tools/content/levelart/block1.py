@@ -92,7 +92,7 @@ def levels(L):
       icon=(500, 200))
 
     # 49 sword: the blade above the hilt
-    w = [(470, 640), (470, 280), (500, 160), (530, 280), (530, 640)]
+    w = [(440, 640), (440, 290), (500, 150), (560, 290), (560, 640)]
     L("sword", "Sword blade", w,
       bg=sky_props(4) + [shadow(500, 900, 180)],
       back=[],

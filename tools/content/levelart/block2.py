@@ -92,7 +92,7 @@ def levels(L):
       icon=(500, 160), walls=WALLS)
 
     # 68 coat hanger: the hook and the bar
-    w = [(440, 300), (500, 240), (560, 300), (500, 400), (220, 620), (780, 620)]
+    w = [(410, 300), (500, 210), (590, 300), (500, 400), (220, 620), (780, 620)]
     L("hanger", "Coat hanger", w,
       bg=sky_props(3) + [path("M100,160 H900", sw=16, stroke=BROWN)],
       back=[path("M300,620 L280,880 H720 L700,620 Z", fill=TEAL), path("M440,620 L500,720 L560,620", fill=WHITE)],
@@ -213,11 +213,11 @@ def levels(L):
       icon=(780, 260), walls=WALLS)
 
     # 80 message in a bottle
-    w = [(420, 800), (400, 480), (460, 390), (460, 250), (540, 250), (540, 390), (600, 480), (580, 800)]
+    w = [(410, 800), (390, 480), (445, 380), (445, 250), (555, 250), (555, 380), (610, 480), (590, 800)]
     L("bottle", "Bottle", w,
       bg=sky_props(2) + [path("M40,860 q60,-30 120,0 t120,0 t120,0 t120,0 t120,0 t120,0 t120,0 t120,0", stroke=SKY, sw=14)],
       back=[rect(440, 520, 120, 200, fill=SKIN, rx=10, rot=-8), path("M460,570 H540 M460,610 H530 M460,650 H520", sw=5, op=0.6, extra='transform="rotate(-8 500 620)"')],
       part=[path(smooth_d(w, tension=0.5) + " Z", fill=TEAL, op=0.35), path(smooth_d(w, tension=0.5) + " Z"),
             path("M430,520 Q430,640 440,760", stroke=WHITE, sw=14, op=0.8)],
-      front=[rect(455, 200, 90, 60, fill=BROWN, rx=10)],
+      front=[rect(440, 200, 120, 60, fill=BROWN, rx=10)],
       icon=(750, 250), walls=WALLS)

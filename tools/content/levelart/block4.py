@@ -55,7 +55,7 @@ def levels(L):
       icon=(860, 110), walls=WALLS)
 
     # 106 cursor: the mouse pointer on the screen
-    w = [(380, 240), (380, 700), (480, 600), (560, 770), (630, 740), (550, 570), (690, 570)]
+    w = [(380, 240), (380, 700), (470, 610), (540, 780), (650, 735), (580, 570), (700, 570)]
     L("cursor", "Mouse pointer", w,
       bg=[rect(110, 150, 780, 600, fill=GREY, rx=30), rect(150, 190, 700, 520, fill=SKY, rx=10),
           rect(430, 750, 140, 80, fill=GREY), rect(330, 820, 340, 40, fill=GREY, rx=14),
@@ -76,12 +76,12 @@ def levels(L):
       icon=(820, 200), walls=WALLS)
 
     # 108 bow tie
-    w = [(300, 380), (500, 470), (700, 380), (700, 620), (500, 530), (300, 620)]
+    w = [(300, 380), (500, 440), (700, 380), (700, 620), (500, 560), (300, 620)]
     L("bowtie", "Bow tie", w,
       bg=sky_props(5),
       back=[path("M260,800 Q500,720 740,800 L760,920 H240 Z", fill=WHITE), path("M420,720 L500,800 L580,720", fill=SKY)],
       part=[polygon(w, fill=CORAL), path("M360,420 l30,30 M360,560 l30,-30 M640,420 l-30,30 M640,560 l-30,-30", sw=6, op=0.5)],
-      front=[rect(460, 450, 80, 100, fill=DCORAL, rx=16)],
+      front=[rect(455, 430, 90, 140, fill=DCORAL, rx=18)],
       icon=(500, 230), walls=WALLS)
 
     # 109 hammer: the head and the grip
@@ -95,7 +95,7 @@ def levels(L):
       icon=(800, 520), walls=WALLS)
 
     # 110 spade: the card suit on the card (pulses)
-    w = [(500, 220), (650, 380), (700, 520), (620, 620), (520, 580), (560, 760), (440, 760), (480, 580), (380, 620)]
+    w = [(500, 220), (650, 380), (700, 520), (620, 620), (520, 580), (560, 760), (440, 760), (380, 620)]
     L("spade", "Spade", w,
       bg=[rect(250, 120, 500, 760, fill=WHITE, rx=40), rect(250, 120, 500, 760, fill="none", rx=40)],
       back=[],
@@ -191,7 +191,7 @@ def levels(L):
       icon=(300, 180), walls=WALLS)
 
     # 120 dragon: the last level, a spiked tail (bounces)
-    w = [(360, 620), (260, 700), (180, 600), (260, 500), (320, 560), (400, 440), (500, 520), (580, 400), (640, 520)]
+    w = [(360, 620), (260, 700), (180, 600), (260, 500), (400, 440), (500, 520), (580, 400), (640, 520)]
     L("dragon", "Dragon spikes", w,
       bg=sky_props(1) + [shadow(560, 850, 300)],
       back=[path("M360,620 Q400,540 560,520 Q700,520 720,620 L700,800 H420 Z", fill=TEAL),
