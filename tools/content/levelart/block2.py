@@ -33,13 +33,13 @@ def levels(L):
 
     # 63 magnet: the horseshoe magnet, lying on its side, pulling paper clips
     turn = -90
-    w = turn_points([(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], turn)
+    upright = [(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)]
+    w = turn_points(upright, turn)
     L("magnet", "Magnet", w,
       bg=sky_props(4) + [path("M120,300 h40 v40 h-40 z M130,640 h40 v40 h-40 z", fill=GREY)],
       back=[],
-      part=turned(tube(smooth_d(w and [(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], tension=0.9), CORAL, 80)
-                  + [path(smooth_d([(340, 300), (340, 560), (420, 680), (580, 680), (660, 560), (660, 300)], tension=0.9),
-                          stroke=WHITE, sw=10, op=0.5)], turn),
+      part=turned(tube(smooth_d(upright, tension=0.9), CORAL, 80)
+                  + [path(smooth_d(upright, tension=0.9), stroke=WHITE, sw=10, op=0.5)], turn),
       front=turned([rect(290, 230, 100, 80, fill=GREY, rx=6), rect(610, 230, 100, 80, fill=GREY, rx=6)], turn)
       + [path("M220,330 l-40,-10 M220,370 l-46,6 M220,650 l-40,-10 M220,690 l-46,6", stroke=SUN, sw=8)],
       icon=(500, 140), walls=WALLS)

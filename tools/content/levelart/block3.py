@@ -97,7 +97,7 @@ def levels(L):
       front=[],
       icon=(800, 420), walls=WALLS)
 
-    # 90 umbrella cocktail... a pumpkin lantern: its lobes round the face
+    # 90 pumpkin lantern: its lobes round the face (wobbles)
     w = [(500, 330), (640, 310), (770, 420), (760, 620), (620, 740), (380, 740), (240, 620), (230, 420), (360, 310)]
     L("pumpkin", "Pumpkin", w,
       bg=night_props(1) + [shadow(500, 800, 300)],
@@ -119,7 +119,7 @@ def levels(L):
       front=[circle(545, 275, 12, fill=INK, stroke="none")],
       icon=(300, 300), walls=WALLS)
 
-    # 92 house key ring... an ice lolly with a bite out
+    # 92 ice lolly on its stick
     w = [(400, 640), (390, 330), (450, 250), (550, 250), (610, 330), (600, 640)]
     L("icelolly", "Ice lolly", w,
       bg=sky_props(2) + [shadow(500, 880, 120)],
@@ -139,7 +139,7 @@ def levels(L):
       front=[circle(500, 270, 46, fill="none", sw=34, stroke=INK), circle(500, 270, 46, fill="none", sw=18, stroke=GREY)],
       icon=(780, 260), walls=WALLS)
 
-    # 94 lightbulb idea? -- a watering can spout and handle
+    # 94 watering can: its handle
     w = [(620, 420), (700, 300), (800, 260), (850, 360), (760, 560), (660, 620)]
     L("wateringcan", "Can handle", w,
       bg=sky_props(3) + [*drops([(170, 640), (210, 700), (140, 720)])],
@@ -150,7 +150,7 @@ def levels(L):
              circle(520, 600, 50, fill=SUN)],
       icon=(500, 230), walls=WALLS)
 
-    # 95 music speaker? -- a cloud with its rain (scalloped edge)
+    # 95 rain cloud: the scalloped edge over the drops
     w = [(230, 440), (330, 380), (400, 290), (530, 260), (640, 320), (760, 360), (790, 480), (730, 560), (480, 580)]
     L("raincloud", "Rain cloud", w,
       bg=sky_props(4) + [shadow(500, 900, 260)],
@@ -159,7 +159,7 @@ def levels(L):
       front=[*drops([(330, 650), (440, 700), (560, 660), (670, 720), (390, 800), (610, 820)], r=12)],
       icon=(860, 200), walls=WALLS)
 
-    # 96 fish bowl... a slice of cheese with holes
+    # 96 cheese wedge with holes
     w = [(220, 620), (760, 360), (780, 620), (220, 720)]
     L("cheese", "Cheese wedge", w,
       bg=sky_props(1) + [shadow(500, 760, 320)],
@@ -181,7 +181,7 @@ def levels(L):
       front=[path("M180,450 L100,420 M820,450 L900,420", sw=14), path("M220,470 l40,60 M600,470 l40,60", stroke=WHITE, sw=10)],
       icon=(500, 250), walls=WALLS)
 
-    # 98 balloon animal dog? -- a pear with its bite
+    # 98 pear
     w = [(520, 280), (600, 380), (610, 500), (720, 640), (640, 780), (400, 780), (300, 640), (420, 500), (440, 380)]
     L("pear", "Pear", w,
       bg=sky_props(2) + [shadow(500, 840, 200)],
@@ -190,7 +190,7 @@ def levels(L):
       front=[],
       icon=(800, 300), walls=WALLS)
 
-    # 99 robot head antenna and ears
+    # 99 robot: ears and antenna
     w = [(300, 560), (190, 560), (190, 440), (300, 440), (440, 300), (500, 180), (560, 300), (700, 440), (810, 440)]
     L("robot", "Robot", w,
       bg=sky_props(5) + [shadow(500, 860, 240)],

@@ -38,7 +38,7 @@ def levels(L):
     # 104 axe: the blade head on the handle
     w = [(500, 300), (640, 230), (700, 380), (640, 520), (500, 450)]
     L("axe", "Axe head", w,
-      bg=sky_props(3) + [rect(120, 760, 300, 100, fill=BROWN, rx=20), circle(270, 760, 150, fill="none", sw=0, stroke="none")],
+      bg=sky_props(3) + [rect(120, 760, 300, 100, fill=BROWN, rx=20)],
       back=[rect(470, 220, 40, 640, fill=BROWN, rx=16, rot=-10)],
       part=[path("M500,300 Q560,280 640,230 Q720,380 640,520 Q560,470 500,450 Z", fill=GREY),
             path("M640,250 Q700,380 640,500", stroke=WHITE, sw=10)],
