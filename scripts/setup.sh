@@ -8,7 +8,7 @@ packages=(
   libbox2d-dev libssl-dev nlohmann-json3-dev libsqlite3-dev
   libspdlog-dev libcli11-dev libcurl4-openssl-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-quicksand time python3
+  fonts-quicksand time
   clang libclang-rt-14-dev
   mono-mcs mono-runtime
 )
