@@ -14,8 +14,7 @@ struct QueueSlot {
 void MainThreadQueue::Enqueue(std::function<void()> action) {
     std::lock_guard<std::mutex> hold(adEventsQueueLock);
     adEventsQueue.push_back(std::move(action));
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    adEventsQueueEmpty.store(false, std::memory_order_relaxed);
+    adEventsQueueEmpty.store(false, std::memory_order_seq_cst);
 }
 
 std::shared_ptr<MainThreadQueue> CallBackMainThreadBack::Queue() {
@@ -56,16 +55,13 @@ void CallBackMainThreadBack::OnEnable() {
 
 void CallBackMainThreadBack::Update() {
     MainThreadQueue& q = *queue_;
-    bool empty = q.adEventsQueueEmpty.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (empty) return;
+    if (q.adEventsQueueEmpty.load(std::memory_order_seq_cst)) return;
 
     std::vector<std::function<void()>> staged;
     {
         std::lock_guard<std::mutex> hold(q.adEventsQueueLock);
         staged.swap(q.adEventsQueue);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        q.adEventsQueueEmpty.store(true, std::memory_order_relaxed);
+        q.adEventsQueueEmpty.store(true, std::memory_order_seq_cst);
     }
     // A throwing action ends this frame's run; the actions after it were taken off the queue
     // and are not run.

@@ -21,7 +21,9 @@ struct MainThreadQueue {
     // Every access holds this lock.
     std::mutex adEventsQueueLock;
     std::vector<std::function<void()>> adEventsQueue;
-    // Read without the lock: a full barrier before each write and after each read.
+    // Read without the lock. Every write and read is sequentially consistent, which is a full
+    // barrier before each write and after each read (and, unlike a bare fence, something the
+    // thread sanitizer understands).
     std::atomic<bool> adEventsQueueEmpty{true};
     // Whether a live dispatcher drains the queue; readable from any thread.
     std::atomic<bool> dispatcherActive{false};

@@ -75,6 +75,9 @@ class GameFixture : public ::testing::Test {
         step(2);  // the level's rules start and the controls settle
     }
 
+    // Starts the game on the data folder as it stands and runs no frame.
+    void start() { makeWorld(); }
+
     // The game ends and starts again on the same data folder: closed the ordinary way (the app
     // quits, which saves), or killed (only what was saved before survives).
     enum class Ending { Quit, Killed };
@@ -257,6 +260,7 @@ class GameFixture : public ::testing::Test {
         world_ = std::make_unique<platform::World>(platform::WorldServices{
             &clock_, device_.get(), settings_.get(), resources_.get(), audio_.get(), input_.get()});
         houseAds_.reset();
+        options.houseAds = nullptr;
         if (houseAdsConfig) {
             houseAds_ = std::make_unique<platform::desktop::HouseAds>(*houseAdsConfig);
             options.houseAds = houseAds_.get();

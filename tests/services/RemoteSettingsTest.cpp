@@ -55,25 +55,10 @@ class HttpRemoteConfigTest : public ::testing::Test {
         return state.value_or(FetchTaskState::Canceled);
     }
     std::vector<int> Asked(const std::string& path) {
-        auto doc = nlohmann::json::parse(Get(server.url("/stats")));
+        auto doc = nlohmann::json::parse(ConfigServer::Get(server.url("/stats")));
         return doc.contains(path) ? doc[path].get<std::vector<int>>() : std::vector<int>{};
     }
-    static std::string Get(const std::string& url);
 };
-
-std::string HttpRemoteConfigTest::Get(const std::string& url) {
-    std::string cmd =
-        "python3 -c \"import urllib.request,sys;sys.stdout.write(urllib.request."
-        "urlopen('" +
-        url + "').read().decode())\"";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
 
 TEST_F(HttpRemoteConfigTest, ADocumentIsReadAndAnUnchangedOneCostsOneSmallAnswer) {
     server.setDocument(R"({"ads_interval": 45.9, "startapp_enable": 1, "note": "text"})");

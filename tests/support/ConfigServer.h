@@ -47,6 +47,21 @@ class ConfigServer {
     }
     const std::filesystem::path& documentFile() const { return doc_; }
 
+    // The body at `url`, read by a client other than the one under test.
+    static std::string Get(const std::string& url) {
+        std::string cmd =
+            "python3 -c \"import urllib.request,sys;"
+            "sys.stdout.write(urllib.request.urlopen('" +
+            url + "').read().decode())\"";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (p) pclose(p);
+        return out;
+    }
+
   private:
     void stop() {
         if (pid_ > 0) {
