@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::string recordFile, replayFile;
     std::optional<unsigned> seed;
     game::GameOptions options;
-    std::string remoteConfigUrl;
+    std::string remoteConfigUrl, launcher;
     bool servicesUnavailable = false, deliverNotifications = false;
     app.add_flag("--headless", headless, "Run without a window, display or sound");
     app.add_option("--frames", frames, "End after this many frames")->check(CLI::PositiveNumber);
@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
                  "The analytics dependency check answers unavailable");
     app.add_flag("--deliver-notifications", deliverNotifications,
                  "Show every due reminder notification, then end");
+    app.add_option("--launcher", launcher,
+                   "Program the notifications' Play action starts (default: this one)");
     CLI11_PARSE(app, argc, argv);
 
     namespace record = platform::record;
@@ -168,9 +170,14 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dataDir, ec);
         try {
             platform::desktop::DesktopNotifications plugin(dataDir, "");
-            std::error_code self;
-            auto exe = std::filesystem::read_symlink("/proc/self/exe", self);
-            return platform::desktop::DeliverDue(plugin, self ? argv[0] : exe.string());
+            if (launcher.empty()) {
+                std::error_code self;
+                auto exe = std::filesystem::read_symlink("/proc/self/exe", self);
+                launcher = self ? argv[0] : exe.string();
+            }
+            platform::desktop::DeliveryOptions delivery;
+            delivery.extraArguments = {"--data-dir", dataDir};
+            return platform::desktop::DeliverDue(plugin, launcher, delivery);
         } catch (const std::exception& e) {
             return fail(e.what());
         }

@@ -12,6 +12,7 @@ namespace {
 
 struct Shown {
     std::string launcher, tag;
+    std::vector<std::string> extra;
     NotifyNotification* n = nullptr;
     int* open = nullptr;
     GMainLoop* loop = nullptr;
@@ -20,6 +21,7 @@ struct Shown {
 void onPlay(NotifyNotification*, char*, gpointer data) {
     auto* s = static_cast<Shown*>(data);
     std::vector<std::string> args = {s->launcher, "--notification-tag", s->tag};
+    args.insert(args.end(), s->extra.begin(), s->extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -59,6 +61,7 @@ int DeliverDue(DesktopNotifications& plugin, const std::string& launcher, Delive
         auto s = std::make_unique<Shown>();
         s->launcher = launcher;
         s->tag = d.tag;
+        s->extra = options.extraArguments;
         s->open = &open;
         s->loop = loop;
         s->n = notify_notification_new(d.title.c_str(), d.message.c_str(), "quillora");

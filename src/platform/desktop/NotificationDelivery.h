@@ -4,12 +4,15 @@
 // as `LAUNCHER --notification-tag TAG`.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/DesktopNotifications.h"
 
 namespace platform::desktop {
 
 struct DeliveryOptions {
+    // Put after the tag on the command line of the "Play" action (the data folder, say).
+    std::vector<std::string> extraArguments;
     // Seconds to stay for the player's answer after the last notification was shown.
     int waitSeconds = 120;
 };
