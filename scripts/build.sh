@@ -8,8 +8,12 @@ case "$flavour" in
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   # What a packager types: the plain Release build (-O3), compiled to catch its warnings.
   plain)   args=(-DCMAKE_BUILD_TYPE=Release) ;;
-  *) echo "build.sh: unknown flavour '$flavour' (release, asan or plain)" >&2; exit 2 ;;
+  # ThreadSanitizer, for the tests of the code that crosses threads (only those are built).
+  tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_TSAN=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
+  *) echo "build.sh: unknown flavour '$flavour' (release, asan, plain or tsan)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
   -DQUILLORA_WERROR=ON "${args[@]}" >/dev/null
-cmake --build "build/$flavour" -j "$(nproc)"
+targets=()
+[ "$flavour" = tsan ] && targets=(--target dispatcher_tests)
+cmake --build "build/$flavour" -j "$(nproc)" "${targets[@]}"

@@ -11,6 +11,7 @@ packages=(
   fonts-quicksand time
   clang libclang-rt-14-dev
   mono-mcs mono-runtime
+  libnotify-dev dbus-daemon python3-dbus python3-gi python3-matplotlib
 )
 
 missing=()

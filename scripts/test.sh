@@ -16,6 +16,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/asan && ctest --output-on-failure -j "$jobs")
 
+# The main-thread dispatcher's tests again under ThreadSanitizer.
+bash scripts/build.sh tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/services/dispatcher_tests
+
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh
 fi

@@ -18,7 +18,12 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/DataFolderLock.h"
+#include "platform/desktop/DesktopAnalytics.h"
+#include "platform/desktop/DesktopNotifications.h"
+#include "platform/desktop/DesktopSocialSdk.h"
 #include "platform/desktop/HouseAds.h"
+#include "platform/desktop/HttpRemoteConfig.h"
+#include "platform/desktop/NotificationDelivery.h"
 #include "platform/desktop/StopSignals.h"
 #include "platform/gallery/Gallery.h"
 #include "platform/record/Taped.h"
@@ -72,6 +77,8 @@ int main(int argc, char** argv) {
     std::string recordFile, replayFile;
     std::optional<unsigned> seed;
     game::GameOptions options;
+    std::string remoteConfigUrl, launcher;
+    bool servicesUnavailable = false, deliverNotifications = false;
     app.add_flag("--headless", headless, "Run without a window, display or sound");
     app.add_option("--frames", frames, "End after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot, "Write frame N (or the last frame) as a PNG");
@@ -109,6 +116,14 @@ int main(int argc, char** argv) {
     app.add_option("--ads-network", adsNetwork, "Network name the ads report");
     app.add_option("--ads-revenue", adsRevenue, "Revenue per impression, USD")
         ->check(CLI::Range(0.0, 1000.0));
+    app.add_option("--remote-config", remoteConfigUrl,
+                   "URL of the remote settings document (http, https or file)");
+    app.add_flag("--services-unavailable", servicesUnavailable,
+                 "The analytics dependency check answers unavailable");
+    app.add_flag("--deliver-notifications", deliverNotifications,
+                 "Show every due reminder notification, then end");
+    app.add_option("--launcher", launcher,
+                   "Program the notifications' Play action starts (default: this one)");
     CLI11_PARSE(app, argc, argv);
 
     namespace record = platform::record;
@@ -149,6 +164,24 @@ int main(int argc, char** argv) {
     }
     if (!recordFile.empty() && showGallery)
         return fail("--record records the game, not the gallery");
+
+    if (deliverNotifications) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        try {
+            platform::desktop::DesktopNotifications plugin(dataDir, "");
+            if (launcher.empty()) {
+                std::error_code self;
+                auto exe = std::filesystem::read_symlink("/proc/self/exe", self);
+                launcher = self ? argv[0] : exe.string();
+            }
+            platform::desktop::DeliveryOptions delivery;
+            delivery.extraArguments = {"--data-dir", dataDir};
+            return platform::desktop::DeliverDue(plugin, launcher, delivery);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }
 
     platform::sdl::FrontEndOptions feOptions;
     feOptions.headless = headless;
@@ -240,6 +273,35 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return fail(std::string("cannot open the settings: ") + e.what());
     }
+    // The remote settings source: the command line, else a stored setting, else the build's.
+    if (remoteConfigUrl.empty())
+        remoteConfigUrl = settings->GetString("remote_config_url", QUILLORA_REMOTE_CONFIG_URL);
+    platform::desktop::HttpRemoteConfig::Options configOptions;
+    configOptions.url = remoteConfigUrl;
+    configOptions.folder = dataDir;
+    platform::desktop::HttpRemoteConfig remoteConfig(configOptions);
+    platform::desktop::DesktopAnalytics::Options analyticsOptions;
+    analyticsOptions.folder = dataDir;
+    if (servicesUnavailable) analyticsOptions.status = platform::DependencyStatus::UnavailableOther;
+    platform::desktop::DesktopAnalytics analytics(analyticsOptions);
+    platform::desktop::DesktopSocialSdk social;
+    std::unique_ptr<platform::desktop::DesktopNotifications> notifications;
+    try {
+        notifications = std::make_unique<platform::desktop::DesktopNotifications>(
+            dataDir, options.notificationTag);
+    } catch (const std::exception& e) {
+        platform::Log::write(std::string("notifications are off: ") + e.what());
+    }
+    // The tape does not carry these services' answers yet: a recorded or replayed run goes
+    // without them (the road of unavailable services), the same way both times.
+    if (!tape) {
+        options.analytics = &analytics;
+        options.remoteConfig = &remoteConfig;
+        options.social = &social;
+        options.notifications = notifications.get();
+    }
+    device.uniqueIdentifier = platform::desktop::InstallationId(dataDir);
+
     platform::Resources resources(contentDir);
     platform::sdl::SdlAudio audio(resources, !headless);
     platform::sdl::SdlInput input;

@@ -8,9 +8,3 @@ void Splash::Start() {
     world().device().setNeverSleep(true);
     world().device().setTargetFrameRate(50);
 }
-
-void StartupRoad::Update() {
-    if (done_) return;
-    done_ = true;
-    GameManager::Instance()->LoadScene("GamePlay");
-}

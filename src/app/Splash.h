@@ -8,13 +8,3 @@ class Splash : public platform::Component {
     platform::Ref<platform::Text> textVersion;
     void Start() override;
 };
-
-// Leads from the first scene into play once its objects are up. The remote settings fetch
-// takes over this step when the services arrive.
-class StartupRoad : public platform::Component {
-  public:
-    void Update() override;
-
-  private:
-    bool done_ = false;
-};

@@ -7,7 +7,9 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/ui/UI.h"
+#include "services/FacebookEventManager.h"
 #include "services/FireBaseController.h"
+#include "services/Notifications.h"
 #include "services/RemoteConfigControl.h"
 
 using platform::GameObject;
@@ -119,6 +121,8 @@ void BuildFirstScene(platform::World& w) {
     w.CreateGameObject("RemoteConfigControl")->AddComponent<RemoteConfigControl>();
     w.CreateGameObject("FireBaseController")->AddComponent<FireBaseController>();
     w.CreateGameObject("TrackerController")->AddComponent<TrackerController>();
+    w.CreateGameObject("NotificationControl")->AddComponent<NotificationControl>();
+    w.CreateGameObject("FacebookEventManager")->AddComponent<FacebookEventManager>();
 
     GameObject* canvas = w.CreateGameObject("Canvas");
     canvas->layer = GameObject::kUILayer;
@@ -141,7 +145,6 @@ void BuildFirstScene(platform::World& w) {
     version->color = platform::Color::rgb(0x7A8499);
     auto* splash = canvas->AddComponent<Splash>();
     splash->textVersion = version;
-    canvas->AddComponent<StartupRoad>();
 }
 
 }  // namespace game

@@ -20,6 +20,10 @@
 #include "save/SaveErrors.h"
 #include "screens/GamePlayScene.h"
 #include "screens/SceneLevelScenes.h"
+#include "services/FacebookEventManager.h"
+#include "services/Notifications.h"
+#include "services/RemoteConfigControl.h"
+#include "services/TrackerController.h"
 
 namespace game {
 
@@ -101,6 +105,18 @@ void Start(platform::World& world, const GameOptions& options) {
     world.RegisterScene(scenelevels::kDoneScene, scenelevels::BuildDoneScene);
     world.RegisterScene("GamePlay", BuildGamePlayScene);
     world.RegisterScene(scenelevels::kLoaderScene, scenelevels::BuildLoaderScene);
+    TrackerController::analytics = options.analytics;
+    RemoteConfigControl::service = options.remoteConfig;
+    FacebookEventManager::sdk = options.social;
+    MyNotification::plugin = options.notifications;
+    // The start-of-app interstitial goes through the ad layer; its action runs on every path.
+    RemoteConfigControl::showStartAds = [](std::function<void()> done,
+                                           const std::string& placement) {
+        if (AdsManager::instance)
+            AdsManager::instance->ShowAdUnit_StartAds(std::move(done), placement);
+        else
+            done();
+    };
     RunState& state = world.context<RunState>();
     state.openSceneLevels = options.sceneLevels;
     // The bot's shortcuts into the level flow are on the tape with its input, so a replay

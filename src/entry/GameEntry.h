@@ -11,6 +11,10 @@ class HouseAds;
 namespace record {
 class Tape;
 }
+class Analytics;
+class RemoteConfig;
+class SocialSdk;
+class NotificationPlugin;
 }  // namespace platform
 
 namespace game {
@@ -26,6 +30,11 @@ struct GameOptions {
     platform::AdMediation* ads = nullptr;
     // The house network, drawn over the game when set; no ads at all when both are none.
     platform::desktop::HouseAds* houseAds = nullptr;
+    // The services; each may be none (the game then runs as on a device without it).
+    platform::Analytics* analytics = nullptr;
+    platform::RemoteConfig* remoteConfig = nullptr;
+    platform::SocialSdk* social = nullptr;
+    platform::NotificationPlugin* notifications = nullptr;
 };
 
 // Exit status when required content is broken.

@@ -39,6 +39,8 @@ class Device {
     virtual float randomRange(float min, float max) = 0;
     virtual int randomRange(int minInclusive, int maxExclusive) = 0;
     virtual void showToast(const std::string& message) = 0;
+    // A stable identifier of this installation (the analytics user id).
+    virtual std::string deviceUniqueIdentifier() const { return {}; }
 };
 
 // A device whose every fact is a plain field: the desktop front end and tests fill it in.
@@ -59,6 +61,7 @@ class BasicDevice : public Device {
     std::function<DateTime()> utcClock, localClock;
     std::function<void(const std::string&)> onUrl, onToast, onVibrate;
     std::mt19937 rng{12345};
+    std::string uniqueIdentifier;
 
     std::filesystem::path persistentDataPath() const override { return dataPath; }
     std::string appVersion() const override { return version; }
@@ -77,6 +80,7 @@ class BasicDevice : public Device {
     float randomRange(float min, float max) override;
     int randomRange(int minInclusive, int maxExclusive) override;
     void showToast(const std::string& message) override;
+    std::string deviceUniqueIdentifier() const override { return uniqueIdentifier; }
 };
 
 // XDG data folder for the game ($XDG_DATA_HOME/quillora or ~/.local/share/quillora).

@@ -11,6 +11,7 @@
 //   5. destruction requested during the frame, then a requested scene load.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -67,9 +68,11 @@ class World {
 
     // Class-wide state of the game that belongs to this world: one T per world, made on first
     // use and destroyed with the world, so a new world starts clean and two worlds never see
-    // each other's instances.
+    // each other's instances. The lookup is locked: service callbacks on worker threads reach
+    // the main-thread queue through it while the main thread makes other slots.
     template <class T>
     T& context() {
+        std::lock_guard<std::mutex> hold(contextLock_);
         auto& slot = context_[std::type_index(typeid(T))];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
@@ -143,6 +146,7 @@ class World {
   private:
     // Declared first so it is destroyed last, after every object that may still reach it.
     std::unordered_map<std::type_index, std::shared_ptr<void>> context_;
+    std::mutex contextLock_;
 
     friend class GameObject;
     friend class Component;

@@ -31,6 +31,10 @@ class TrackerController : public platform::Component {
     std::vector<std::string> parameterValue;
 
     void Awake() override;
+    // Asks the service to check its dependencies; the answer comes back through the dispatcher.
+    void Start() override;
+    // Main thread: the dependency check's answer.
+    void OnDependencyStatus(platform::DependencyStatus status);
 
     // Sends the record as one event: its first field names the event, every later field that is
     // present and not "NONE" becomes a text parameter named after the field.

@@ -121,7 +121,8 @@ TEST_F(ProfileOutOfRange, IsBroughtIntoRangeInMemoryAndSavedAtTheNextSaveMoment)
     EXPECT_EQ(profile().Level_Unlock, 1);
     EXPECT_EQ(profile().Level_Last_Play, 1);
     EXPECT_EQ(profile().Count_Hint, 0);
-    EXPECT_EQ(profile().Count_Play_Game, 0);
+    // Brought to 0, then this launch is counted.
+    EXPECT_EQ(profile().Count_Play_Game, 1);
     EXPECT_EQ(gp().currentLevel, 1);
     EXPECT_EQ(gp().textLevel->text, "LEVEL 1");
     ASSERT_NE(level(), nullptr) << "the board is empty";
@@ -130,7 +131,11 @@ TEST_F(ProfileOutOfRange, IsBroughtIntoRangeInMemoryAndSavedAtTheNextSaveMoment)
         return l.find("Level_Last_Play -7 -> 1") != std::string::npos &&
                l.find("Count_Hint -2 -> 0") != std::string::npos;
     })) << "the changes were not logged";
-    EXPECT_EQ(readBytes(saveFile()), stored) << "the file was rewritten before a save moment";
+    // The launch count is a save moment: it writes the values in range.
+    EXPECT_NE(readBytes(saveFile()), stored);
+    EXPECT_EQ(savedProfile().Count_Play_Game, 1);
+    EXPECT_EQ(savedProfile().Level_Last_Play, 1);
+    EXPECT_EQ(savedProfile().Count_Hint, 0);
 
     // The next save moment writes the values in range; the award stops at the top.
     winLevel();

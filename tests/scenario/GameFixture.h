@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,9 @@ class GameFixture : public ::testing::Test {
         ASSERT_TRUE(runUntil(playing, 100)) << "the play scene never came up";
         step(2);  // the level's rules start and the controls settle
     }
+
+    // Starts the game on the data folder as it stands and runs no frame.
+    void start() { makeWorld(); }
 
     // The game ends and starts again on the same data folder: closed the ordinary way (the app
     // quits, which saves), or killed (only what was saved before survives).
@@ -230,11 +234,17 @@ class GameFixture : public ::testing::Test {
 
     // What the next launch's device reports.
     platform::NetworkReachability network = platform::NetworkReachability::ViaLocalAreaNetwork;
-    // Runs after game::Start, before the first frame (to set remote values, for example).
+    // Runs after game::Start, before the first frame.
     std::function<void()> beforeFirstFrame;
     // When set, the next launch runs the house ad network with these settings.
     std::optional<platform::desktop::HouseAdsConfig> houseAdsConfig;
     platform::desktop::HouseAds* houseAds() { return houseAds_.get(); }
+    // Remote settings as the last successful fetch left them in stored settings, written before
+    // each launch. These scenarios were written against the 10Level5 set of first levels.
+    std::map<std::string, int> remoteCache{{"first_10_level", 5}};
+    // The services the next launch runs with (none by default: the game then runs as on a
+    // device whose services are unavailable, and enters play at once).
+    game::GameOptions options;
 
   private:
     void makeWorld() {
@@ -243,13 +253,14 @@ class GameFixture : public ::testing::Test {
         device_->screen = {1080, 1920};
         device_->network = network;
         settings_ = std::make_unique<platform::SqliteSettings>(data_ / "settings.db");
+        for (const auto& [key, value] : remoteCache) settings_->SetInt(key, value);
         resources_ = std::make_unique<platform::Resources>(contentDir_);
         audio_ = std::make_unique<platform::NullAudio>();
         input_ = std::make_unique<platform::ScriptedInput>();
         world_ = std::make_unique<platform::World>(platform::WorldServices{
             &clock_, device_.get(), settings_.get(), resources_.get(), audio_.get(), input_.get()});
-        game::GameOptions options;
         houseAds_.reset();
+        options.houseAds = nullptr;
         if (houseAdsConfig) {
             houseAds_ = std::make_unique<platform::desktop::HouseAds>(*houseAdsConfig);
             options.houseAds = houseAds_.get();

@@ -150,9 +150,7 @@ class NetworkGate : public GameFixture, public ::testing::WithParamInterface<Gat
 
 TEST_P(NetworkGate, LevelsFromTheGateNeedANetwork) {
     const GateCase& c = GetParam();
-    beforeFirstFrame = [gate = c.gate] {
-        RemoteConfigControl::instance->level_turn_on_wifi = gate;
-    };
+    remoteCache["level_turn_on_wifi"] = c.gate;
     launch();
     network = c.offline ? platform::NetworkReachability::NotReachable
                         : platform::NetworkReachability::ViaCarrierDataNetwork;

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/GameManager.h"
 #include "app/UserDataManager.h"
 #include "base/GlobalConstants.h"
+#include "platform/Log.h"
+#include "services/CallBackMainThreadBack.h"
 #include "services/EventRecords.h"
 #include "services/FireBaseController.h"
+#include "services/RemoteConfigControl.h"
 #include "services/ServiceTestWorld.h"
 #include "services/TrackerController.h"
 
@@ -180,6 +184,67 @@ TEST(EventTextForms, FloatsUseSevenSignificantDigitsInGeneralForm) {
     for (const auto& c : cases) EXPECT_EQ(FloatText(c.value), c.text) << c.value;
     EXPECT_EQ(IntText(12), "12");
     EXPECT_EQ(IntText(-3), "-3");
+}
+
+}  // namespace
+
+namespace {
+
+// The tracker's own start: the dependency check, answered on a worker thread, reaches the main
+// thread through the dispatcher and decides the road into play.
+class TrackerReadinessTest : public ServiceTestWorld {
+  protected:
+    TrackerController* tracker = nullptr;
+    platform::LogCapture log;
+    std::vector<std::string> loads;
+
+    void SetUp() override {
+        UserDataManager::Instance().InitDesEncrypt(GlobalConstants::DesKey);
+        UserDataManager::Instance().Load();
+        world->RegisterScene("GamePlay", [this](platform::World&) { loads.push_back("GamePlay"); });
+        device.uniqueIdentifier = "install-1234";
+        Make<GameManager>("GameManager");
+        Make<RemoteConfigControl>("RemoteConfigControl");
+        tracker = Make<TrackerController>("TrackerController");
+        Step(0.02);  // first frame: the check is asked for
+    }
+};
+
+TEST_F(TrackerReadinessTest, AnAvailableAnswerMakesItReadyOnTheMainThreadAndStartsTheFetch) {
+    EXPECT_EQ(analytics.userId, "install-1234") << "the user id is set before readiness";
+    EXPECT_TRUE(CallBackMainThreadBack::IsActive());
+    analytics.answer(platform::DependencyStatus::Available);
+    EXPECT_FALSE(tracker->firebaseIsReady) << "the answer waits for the next frame";
+    EXPECT_FALSE(log.contains("RemoteConfig configured and ready!"));
+    Step(0.02);
+    EXPECT_TRUE(tracker->firebaseIsReady);
+    EXPECT_TRUE(log.contains("RemoteConfig configured and ready!"));
+    EXPECT_TRUE(RemoteConfigControl::instance->isFirebaseInitialized);
+    Step(0.04);
+    EXPECT_EQ(loads, (std::vector<std::string>{"GamePlay"}));
+}
+
+TEST_F(TrackerReadinessTest, AnyOtherAnswerLogsItAndStartsPlayWithoutTheServices) {
+    settings.SetInt("ads_interval", 41);
+    analytics.answer(platform::DependencyStatus::UnavailableUpdateRequired);
+    Step(0.06);
+    EXPECT_FALSE(tracker->firebaseIsReady);
+    EXPECT_TRUE(
+        log.contains("Could not resolve all Firebase dependencies: UnavailableUpdateRequired"));
+    EXPECT_FALSE(log.contains("Fetching data..."));
+    EXPECT_FALSE(RemoteConfigControl::instance->isFirebaseInitialized);
+    EXPECT_EQ(RemoteConfigControl::instance->ads_interval, 41) << "the cache is read";
+    EXPECT_EQ(UserDataManager::Instance().GetService()->Count_Play_Game, 1);
+    EXPECT_EQ(loads, (std::vector<std::string>{"GamePlay"}));
+}
+
+TEST_F(TrackerReadinessTest, AnAnswerWithNoDispatcherAliveIsDropped) {
+    world->Destroy(CallBackMainThreadBack::instance->gameObject());
+    Step(0.02);
+    analytics.answer(platform::DependencyStatus::Available);
+    Step(0.1);
+    EXPECT_FALSE(tracker->firebaseIsReady);
+    EXPECT_TRUE(loads.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,19 @@ class RecordingAnalytics final : public platform::Analytics {
     void setUserProperty(const std::string& name, const std::string& value) override {
         properties.emplace_back(name, value);
     }
-    void setUserId(const std::string&) override {}
+    std::string userId;
+    // The dependency check stays unanswered until a test answers it (answer()).
+    std::function<void(platform::DependencyStatus)> pendingCheck;
+
+    void setUserId(const std::string& id) override { userId = id; }
     void checkAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
-        done(platform::DependencyStatus::Available);
+        pendingCheck = std::move(done);
+    }
+    // Answers the check from a worker thread, as the service does.
+    void answer(platform::DependencyStatus status) {
+        auto done = std::exchange(pendingCheck, nullptr);
+        ASSERT_TRUE(done) << "no dependency check was asked for";
+        std::thread([&done, status] { done(status); }).join();
     }
 
     std::vector<const RecordedEvent*> named(const std::string& name) const {

@@ -1,0 +1,21 @@
+#pragma once
+// The device's local notification plugin: schedules by id, cancels by id, clears what is
+// shown, and hands over the tag of the notification that opened the app.
+#include <string>
+
+namespace platform {
+
+enum class NotificationKind { Plain, Special };
+
+class NotificationPlugin {
+  public:
+    virtual ~NotificationPlugin() = default;
+    virtual void schedule(int id, const std::string& title, const std::string& message,
+                          int delaySeconds, const std::string& tag, NotificationKind kind) = 0;
+    virtual void cancelScheduled(int id) = 0;
+    virtual void clearShown() = 0;
+    // The tag of the tapped notification that launched the app, once; empty afterwards.
+    virtual std::string takeLaunchTag() = 0;
+};
+
+}  // namespace platform
