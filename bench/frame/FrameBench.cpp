@@ -71,6 +71,7 @@ struct Game {
     std::unique_ptr<platform::sdl::SdlRenderer> renderer;
     std::filesystem::path data;
     double lastTick = 0, lastFrame = 0;
+    bool draw = true;  // false: the world's logic alone
 
     explicit Game(const std::string& name) {
         platform::sdl::FrontEndOptions o;
@@ -103,8 +104,10 @@ struct Game {
         clock.advance(1.0 / 50.0);
         world->Tick();
         double t1 = cpuSeconds();
-        renderer->render(*world, &device->toast(), clock.now());
-        frontEnd->present();
+        if (draw) {
+            renderer->render(*world, &device->toast(), clock.now());
+            frontEnd->present();
+        }
         double t2 = cpuSeconds();
         lastTick = t1 - t0;
         lastFrame = t2 - t0;
@@ -253,28 +256,33 @@ struct Spiral final : platform::InputSource {
     }
 };
 
-void strokeScreen(Report& report, int points, double& tickAtEndUs, double& growTotalMs,
-                  int& reached) {
+// Grows a stroke to `points` points; `draw` false times the world's logic alone.
+struct StrokeRun {
+    std::vector<double> lastFrames;  // the last 1,000 frames
+    std::vector<double> endTicks;    // the world's frame logic over the last 200 points
+    double growTicks = 0;            // the world's frame logic over the whole growth
+    int reached = 0;
+};
+
+StrokeRun growStroke(int points, bool draw) {
+    StrokeRun run;
     Game g("stroke");
-    if (!g.untilPlaying()) return;
+    if (!g.untilPlaying()) return run;
     for (int i = 0; i < 60; ++i) g.frame();  // the hint and the tutorial hand are out
+    g.draw = draw;
     Spiral spiral(*g.world, points);
     g.world->setInputSource(&spiral);
-    std::vector<double> last, ticksAtEnd;
-    double growTicks = 0;
     DrawLine* line = g.world->FindObjectOfType<DrawLine>();
     for (int i = 0; i < 2 * points && line; ++i) {
         g.frame();
-        growTicks += g.lastTick;
+        run.growTicks += g.lastTick;
         int n = static_cast<int>(line->fingerPositions.size());
-        if (n >= points - 1000) last.push_back(g.lastFrame);
-        if (n >= points - 200) ticksAtEnd.push_back(g.lastTick);
-        reached = n;
+        if (n >= points - 1000) run.lastFrames.push_back(g.lastFrame);
+        if (n >= points - 200) run.endTicks.push_back(g.lastTick);
+        run.reached = n;
         if (n >= points) break;
     }
-    report.add("stroke, last 1,000 of " + std::to_string(points) + " points", last);
-    tickAtEndUs = summarize(ticksAtEnd).median * 1e6;
-    growTotalMs = growTicks * 1e3;
+    return run;
 }
 
 }  // namespace
@@ -295,10 +303,13 @@ int main(int argc, char** argv) {
     std::printf("Rendered frame, 540 x 960, software renderer, CPU ms per frame\n");
     if (wanted("bot")) botScreens(report, quick ? 3 : 12);
     if (wanted("popups")) popupScreens(report);
-    double tickUs = 0, growMs = 0;
-    int reached = 0;
     const int points = quick ? 3000 : 10000;
-    if (wanted("stroke")) strokeScreen(report, points, tickUs, growMs, reached);
+    StrokeRun drawn, logic;
+    if (wanted("stroke")) {
+        drawn = growStroke(points, true);
+        report.add("stroke, last 1,000 of " + std::to_string(points) + " points", drawn.lastFrames);
+        logic = growStroke(points, false);
+    }
 
     std::printf("  %-40s %7s %8s %8s %8s\n", "screen", "frames", "median", "p99", "max");
     for (const Row& r : report.rows)
@@ -319,10 +330,12 @@ int main(int argc, char** argv) {
         report.budget(r.screen + ": p99", r.s.p99 * 1e3, 4, "ms");
     }
     if (!wanted("stroke")) return report.ok ? 0 : 1;
-    std::printf("  stroke reached %d points\n", reached);
-    report.budget("World frame at " + std::to_string(points) + " stroke points (median)", tickUs,
-                  20, "us");
+    std::printf("  stroke reached %d points (drawn), %d (logic alone)\n", drawn.reached,
+                logic.reached);
+    if (drawn.reached < points || logic.reached < points) report.ok = false;
+    report.budget("World frame at " + std::to_string(points) + " stroke points (median)",
+                  summarize(logic.endTicks).median * 1e6, 20, "us");
     report.budget("World frames growing the stroke to " + std::to_string(points) + " (total)",
-                  growMs, 50, "ms");
+                  logic.growTicks * 1e3, 50, "ms");
     return report.ok ? 0 : 1;
 }
