@@ -3,7 +3,7 @@
 // growing to 10,000 points. Prints median, p99 and max per screen, and the budgets they are
 // held to; the exit status is 1 when a budget is missed.
 //
-//   frame_bench [--quick] [bot] [popups] [stroke]
+//   frame_bench [--quick] [bot] [popups] [stroke] [logic]
 // --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those.
 #include <SDL.h>
 
@@ -308,8 +308,8 @@ int main(int argc, char** argv) {
     if (wanted("stroke")) {
         drawn = growStroke(points, true);
         report.add("stroke, last 1,000 of " + std::to_string(points) + " points", drawn.lastFrames);
-        logic = growStroke(points, false);
     }
+    if (wanted("logic")) logic = growStroke(points, false);
 
     std::printf("  %-40s %7s %8s %8s %8s\n", "screen", "frames", "median", "p99", "max");
     for (const Row& r : report.rows)
@@ -329,10 +329,13 @@ int main(int argc, char** argv) {
         report.budget(r.screen + ": median", r.s.median * 1e3, 2, "ms");
         report.budget(r.screen + ": p99", r.s.p99 * 1e3, 4, "ms");
     }
-    if (!wanted("stroke")) return report.ok ? 0 : 1;
-    std::printf("  stroke reached %d points (drawn), %d (logic alone)\n", drawn.reached,
-                logic.reached);
-    if (drawn.reached < points || logic.reached < points) report.ok = false;
+    if (wanted("stroke")) {
+        std::printf("  stroke reached %d points\n", drawn.reached);
+        if (drawn.reached < points) report.ok = false;
+    }
+    if (!wanted("logic")) return report.ok ? 0 : 1;
+    std::printf("  stroke reached %d points (logic alone)\n", logic.reached);
+    if (logic.reached < points) report.ok = false;
     report.budget("World frame at " + std::to_string(points) + " stroke points (median)",
                   summarize(logic.endTicks).median * 1e6, 20, "us");
     report.budget("World frames growing the stroke to " + std::to_string(points) + " (total)",

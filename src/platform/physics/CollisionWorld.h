@@ -73,6 +73,9 @@ class CollisionWorld {
     /// Replaces the whole point list. Only the segments after the part the new list shares with
     /// the old one are rebuilt, so growing a stroke by a point costs one segment.
     bool setEdgePoints(ColliderId id, std::span<const Vec2> points);
+    /// The same as setEdgePoints with the current list followed by `points`, in time of the
+    /// added points only.
+    bool appendEdgePoints(ColliderId id, std::span<const Vec2> points);
 
     /// A disabled collider drops its pairs at once without any report, meets nothing and is not
     /// found by queries. Enabling it again counts every overlap it then has as a new begin.
