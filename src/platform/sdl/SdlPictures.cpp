@@ -40,7 +40,12 @@ SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
 }
 
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    // In the layout of the frame itself, so the software renderer blends with its fast path.
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb ? argb : s);
+    if (argb && argb != s) SDL_FreeSurface(argb);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

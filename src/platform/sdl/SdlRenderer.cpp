@@ -7,6 +7,8 @@
 #include "platform/World.h"
 #include "platform/render/DrawLook.h"
 #include "platform/render/Renderers.h"
+#include "platform/sdl/SdlFrontEnd.h"
+#include "platform/sdl/SoftBlend.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UI.h"
@@ -53,6 +55,7 @@ Vec2 boxPoint(Vec2 centre, Vec2 size, float angleDeg, float u, float v) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer),
+      softwareTarget_(SdlFrontEnd::softwareTarget(renderer)),
       resources_(resources),
       pictures_(renderer, resources),
       text_(renderer, resources) {
@@ -87,13 +90,17 @@ void SdlRenderer::drawBackground() {
     if (!paper_ || paperW_ != w || paperH_ != h) {
         if (paper_) SDL_DestroyTexture(paper_);
         paper_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         paperW_ = w, paperH_ = h;
         if (paper_) {
             // Paper with a faint ink dot every 36 canvas pixels. Only the pixels near a dot
             // are computed: this runs at start-up and on every resize.
-            const render::Rgba8 plain = render::toRgba8(Color::rgb(kPaper));
-            std::vector<render::Rgba8> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
+            auto argb = [](Color c) {
+                render::Rgba8 b = render::toRgba8(c);
+                return Uint32{b.a} << 24 | Uint32{b.r} << 16 | Uint32{b.g} << 8 | b.b;
+            };
+            const Uint32 plain = argb(Color::rgb(kPaper));
+            std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
             Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
             float unit = static_cast<float>(h) / kCanvasHeight;
             float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
@@ -112,7 +119,7 @@ void SdlRenderer::drawBackground() {
                             if (cover > 0)
                                 px[static_cast<size_t>(y) * static_cast<size_t>(w) +
                                    static_cast<size_t>(x)] =
-                                    render::toRgba8(Color::lerp(paper, ink, 0.06f * cover));
+                                    argb(Color::lerp(paper, ink, 0.06f * cover));
                         }
                 }
             SDL_UpdateTexture(paper_, nullptr, px.data(), w * 4);
@@ -302,6 +309,28 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
 void SdlRenderer::drawQuad(const Placement& p, Color tint) {
     if (tint.a <= 0) return;
     SDL_Color c = sdlColour(tint);
+    if (std::abs(p.angle) < 0.01f) {
+        // An upright box is a rectangle fill: the software renderer blends a rectangle far
+        // faster than it fills two triangles (a popup's full-screen dim costs a tenth).
+        int x0 = static_cast<int>(std::lround(p.centre.x - p.size.x / 2));
+        int x1 = static_cast<int>(std::lround(p.centre.x + p.size.x / 2));
+        int y0 = static_cast<int>(std::lround(p.centre.y - p.size.y / 2));
+        int y1 = static_cast<int>(std::lround(p.centre.y + p.size.y / 2));
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        if (softwareTarget_ && c.a < 255 && r.w * r.h >= 4096 && !SDL_GetRenderTarget(renderer_)) {
+            SDL_Rect clipped = r;
+            if (!clips_.empty() && !SDL_IntersectRect(&r, &clips_.back(), &clipped)) return;
+            SDL_RenderFlush(renderer_);
+            if (blendFillArgb8888(softwareTarget_, clipped, c)) return;
+        }
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
     SDL_Vertex v[4];
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {

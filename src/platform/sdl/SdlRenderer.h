@@ -81,6 +81,7 @@ class SdlRenderer {
     void drawPill(Vec2 from, Vec2 to, float height, Color colour);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* softwareTarget_ = nullptr;  // headless: the frame's own pixels
     Resources& resources_;
     SdlPictures pictures_;
     SdlText text_;
