@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "ReferencePicture.h"
 #include "RenderHarness.h"
 #include "platform/Log.h"
 #include "platform/render/DrawableTexture.h"
@@ -153,6 +154,38 @@ TEST_F(RendererTest, SharpTurnsLeaveNoCracksOnScreen) {
         SDL_FreeSurface(frame);
     }
     EXPECT_EQ(cracks, 0);
+}
+
+// A long stroke is kept in layers and only its new end is drawn each frame; grown point by point
+// it must look as the same stroke drawn whole at once, and cost far fewer triangles a frame.
+TEST(RendererStroke, LongStrokeGrownPointByPointLooksAsDrawnWhole) {
+    std::vector<platform::Vec3> spiral;
+    for (int i = 0; i < 1300; ++i) {
+        float t = static_cast<float>(i) * 0.02f;
+        float r = 0.6f + 1.6f * static_cast<float>(i) / 1300;
+        spiral.push_back({r * std::cos(t), 1.5f * r * std::sin(t), 0});
+    }
+    const platform::Gradient rainbow{{{0.f, Color{1, 0.4f, 0.3f, 1}},
+                                      {0.5f, Color{0.3f, 0.8f, 0.5f, 1}},
+                                      {1.f, Color{0.6f, 0.4f, 0.9f, 1}}},
+                                     {{0.f, 1.f}, {1.f, 1.f}}};
+    auto draw = [&](int from) {
+        render_test::Harness h;
+        auto* lr = h.world->CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
+        lr->colorGradient = rainbow;
+        for (int n = from; n <= static_cast<int>(spiral.size()); ++n) {
+            lr->positions.assign(spiral.begin(), spiral.begin() + n);
+            h.frame();
+        }
+        return std::make_pair(h.frontEnd->readFrame(), h.renderer->stats().lineVertices);
+    };
+    auto [whole, wholeVertices] = draw(static_cast<int>(spiral.size()));
+    auto [grown, grownVertices] = draw(300);
+    render_test::Diff d = render_test::compare(grown, whole, 8);
+    EXPECT_LT(d.differing, 200) << "worst " << d.worst;
+    EXPECT_LT(grownVertices * 2, wholeVertices);
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(grown);
 }
 
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {

@@ -68,6 +68,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
 
 SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
+    for (auto& [line, layer] : strokeLayers_) {
+        if (layer.front) SDL_DestroyTexture(layer.front);
+        if (layer.back) SDL_DestroyTexture(layer.back);
+    }
 }
 
 Vec2 SdlRenderer::toScreen(Vec3 w) const {
@@ -188,12 +192,22 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     for (const auto& item : worldItems_) {
         if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
-        if (item.line) drawLine(*item.line);
+        if (item.line) drawLine(*item.line, true);
     }
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
+    for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
+        if (it->second.lastFrame == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.front) SDL_DestroyTexture(it->second.front);
+        if (it->second.back) SDL_DestroyTexture(it->second.back);
+        it = strokeLayers_.erase(it);
+    }
+    ++frame_;
     pictures_.endFrame();
     text_.endFrame();
 }
@@ -426,20 +440,29 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     ++stats_.texts;
 }
 
-void SdlRenderer::drawLine(const LineRenderer& lr) {
+void SdlRenderer::drawLine(const LineRenderer& lr, bool retained) {
     const int n = lr.positionCount();
     if (n == 0 || lr.width <= 0) return;
+    if (retained && drawRetainedLine(lr)) return;
     linePoints_.resize(static_cast<size_t>(n));
-    lineColours_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         linePoints_[static_cast<size_t>(i)] = toScreen(lr.positions[static_cast<size_t>(i)]);
-        float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+    drawStrokeRange(lr, linePoints_.data(), 0, n - 1, n);
+}
+
+void SdlRenderer::drawStrokeRange(const LineRenderer& lr, const Vec2* points, int first, int last,
+                                  int n) {
+    const int count = last - first + 1;
+    if (count <= 0) return;
+    lineColours_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float t = n > 1 ? static_cast<float>(first + i) / static_cast<float>(n - 1) : 0.0f;
         lineColours_[static_cast<size_t>(i)] = render::toRgba8(lr.colorGradient.Evaluate(t));
     }
     // Points under a pixel apart add nothing visible but cost triangles to fill.
     render::LineStyle style{lr.width * ppu_, lr.roundCaps};
     style.mergeDistance = 1.5f;
-    render::buildLineMesh(linePoints_.data(), lineColours_.data(), n, style, mesh_);
+    render::buildLineMesh(points + first, lineColours_.data(), count, style, mesh_);
     if (mesh_.indices.empty()) return;
     // An opaque stroke needs no blending (the software renderer fills it much faster).
     bool opaque = std::all_of(lineColours_.begin(), lineColours_.end(),
@@ -453,6 +476,100 @@ void SdlRenderer::drawLine(const LineRenderer& lr) {
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++stats_.lines;
     stats_.lineVertices += mesh_.vertexCount();
+}
+
+namespace {
+// Strokes shorter than this are drawn whole every frame (as cheap as the layers, and exact).
+constexpr int kLayeredFrom = 512;
+// Points of the back layer drawn each frame.
+constexpr int kSlice = 512;
+}  // namespace
+
+bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {
+    const int n = lr.positionCount();
+    if (n < kLayeredFrom || !SDL_RenderTargetSupported(renderer_) || SDL_GetRenderTarget(renderer_))
+        return false;
+    // Blended strokes depend on what lies under each piece; only opaque ones are layered.
+    for (const auto& key : lr.colorGradient.alphaKeys)
+        if (key.second < 1) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    StrokeLayer& L = strokeLayers_[&lr];
+    L.lastFrame = frame_;
+    const float view[7] = {vx_, vy_, vw_, vh_, ppu_, cameraPos_.x, cameraPos_.y};
+    const size_t had = L.positions.size();
+    bool same = L.w == ow && L.h == oh && L.width == lr.width && L.roundCaps == lr.roundCaps &&
+                L.gradient.colorKeys == lr.colorGradient.colorKeys &&
+                L.gradient.alphaKeys == lr.colorGradient.alphaKeys &&
+                std::equal(std::begin(view), std::end(view), std::begin(L.view)) &&
+                had <= static_cast<size_t>(n) &&
+                std::equal(L.positions.begin(), L.positions.end(), lr.positions.begin());
+    if (!same) {
+        if (L.w != ow || L.h != oh) {
+            if (L.front) SDL_DestroyTexture(L.front);
+            if (L.back) SDL_DestroyTexture(L.back);
+            L.front = L.back = nullptr;
+        }
+        L.w = ow, L.h = oh;
+        L.width = lr.width, L.roundCaps = lr.roundCaps, L.gradient = lr.colorGradient;
+        std::copy(std::begin(view), std::end(view), std::begin(L.view));
+        L.positions.clear();
+        L.screen.clear();
+        L.frontN = L.backN = L.backDone = 0;
+    }
+    for (SDL_Texture** t : {&L.front, &L.back}) {
+        if (*t) continue;
+        *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow,
+                               oh);
+        if (!*t) {
+            strokeLayers_.erase(&lr);
+            return false;
+        }
+        SDL_SetTextureBlendMode(*t, SDL_BLENDMODE_BLEND);
+    }
+    const float pad = lr.width * ppu_ / 2 + 2;
+    for (size_t i = L.positions.size(); i < static_cast<size_t>(n); ++i) {
+        L.positions.push_back(lr.positions[i]);
+        Vec2 p = toScreen(lr.positions[i]);
+        if (L.screen.empty()) L.minX = L.maxX = p.x, L.minY = L.maxY = p.y;
+        L.minX = std::min(L.minX, p.x - pad), L.maxX = std::max(L.maxX, p.x + pad);
+        L.minY = std::min(L.minY, p.y - pad), L.maxY = std::max(L.maxY, p.y + pad);
+        L.screen.push_back(p);
+    }
+
+    // A slice of the back layer.
+    if (L.backN == 0 && L.frontN != n) {
+        L.backN = n, L.backDone = 0;
+        SDL_SetRenderTarget(renderer_, L.back);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+    } else if (L.backN > 0) {
+        SDL_SetRenderTarget(renderer_, L.back);
+    }
+    if (L.backN > 0) {
+        int first = L.backDone, last = std::min(L.backN - 1, first + kSlice);
+        drawStrokeRange(lr, L.screen.data(), first, last, L.backN);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        L.backDone = last;
+        if (last == L.backN - 1) {
+            std::swap(L.front, L.back);
+            L.frontN = L.backN;
+            L.backN = 0;
+        }
+    }
+
+    // On screen: the front layer within the stroke's box, then what it does not hold yet.
+    if (L.frontN > 0) {
+        SDL_Rect box{static_cast<int>(std::floor(L.minX)), static_cast<int>(std::floor(L.minY)), 0,
+                     0};
+        box.w = static_cast<int>(std::ceil(L.maxX)) - box.x + 1;
+        box.h = static_cast<int>(std::ceil(L.maxY)) - box.y + 1;
+        SDL_Rect whole{0, 0, ow, oh}, shown;
+        if (SDL_IntersectRect(&box, &whole, &shown))
+            SDL_RenderCopy(renderer_, L.front, &shown, &shown);
+    }
+    drawStrokeRange(lr, L.screen.data(), L.frontN > 0 ? L.frontN - 1 : 0, n - 1, n);
+    return true;
 }
 
 void SdlRenderer::drawPill(Vec2 from, Vec2 to, float height, Color colour) {
