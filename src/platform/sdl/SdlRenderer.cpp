@@ -154,8 +154,24 @@ void SdlRenderer::drawBackground() {
     }
 }
 
+void SdlRenderer::prefetchInactive(const GameObject& go) {
+    for (auto& c : go.components()) {
+        auto* sr = dynamic_cast<const SpriteRenderer*>(c.get());
+        if (!sr || !sr->enabled() || sr->sprite.empty() || sr->size.x <= 0 || sr->size.y <= 0)
+            continue;
+        Placement p = place(go, sr->size, Look{});
+        pictures_.prefetch(sr->sprite, std::max(1, static_cast<int>(std::lround(p.size.x))),
+                           std::max(1, static_cast<int>(std::lround(p.size.y))));
+    }
+    for (auto* child : go.children()) prefetchInactive(*child);
+}
+
 void SdlRenderer::collectWorld(const GameObject& go) {
-    if (!go.activeSelf()) return;
+    if (!go.activeSelf()) {
+        // Hidden art (a level's finished picture) is made ahead, on the picture worker.
+        if (frame_ % 10 == 0) prefetchInactive(go);
+        return;
+    }
     bool isCanvas = false;
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
@@ -182,6 +198,10 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     ppu_ = vh_ / (2 * cam.orthographicSize);
     cameraPos_ = cam.position;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const auto& hint : resources_.TakePictureHints())
+        pictures_.prefetch(hint.sprite,
+                           std::max(1, static_cast<int>(std::lround(hint.size.x * ppu_))),
+                           std::max(1, static_cast<int>(std::lround(hint.size.y * ppu_))));
     drawBackground();
 
     worldItems_.clear();

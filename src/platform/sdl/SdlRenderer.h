@@ -67,6 +67,7 @@ class SdlRenderer {
     Placement place(const GameObject& go, Vec2 sizeWorld, const Look& look) const;
     void drawBackground();
     void collectWorld(const GameObject& go);
+    void prefetchInactive(const GameObject& go);
     void drawCanvasTree(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);

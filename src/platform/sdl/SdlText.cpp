@@ -1,14 +1,18 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace platform::sdl {
 namespace {
-constexpr uint64_t kKeepFrames = 120;
-}
+// Strings not drawn in the last frame are kept up to this many bytes of pixels, the least
+// recently drawn dropped first (a counter that changes every frame does not grow the cache).
+constexpr size_t kKeepBytes = size_t{4} << 20;
+}  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer), resources_(resources) {
@@ -97,13 +101,22 @@ int SdlText::measure(const std::string& fontPath, int pixelSize, const std::stri
 
 void SdlText::endFrame() {
     ++frame_;
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            SDL_DestroyTexture(it->second.r.texture);
-            it = cache_.erase(it);
-        } else {
-            ++it;
+    std::vector<std::pair<uint64_t, decltype(cache_)::iterator>> idle;
+    size_t idleBytes = 0;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (it->second.lastUsed + 1 < frame_) {
+            idle.emplace_back(it->second.lastUsed, it);
+            idleBytes +=
+                static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
         }
+    if (idleBytes <= kKeepBytes) return;
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [used, it] : idle) {
+        if (idleBytes <= kKeepBytes) break;
+        idleBytes -= static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
+        SDL_DestroyTexture(it->second.r.texture);
+        cache_.erase(it);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, colour,
-// text) is rasterized once, in its colour (a tinted copy is slow in the software renderer). Strings
-// not drawn for a while are dropped, so a counter that changes every frame does not grow the cache.
+// text) is rasterized once, in its colour (a tinted copy is slow in the software renderer).
+// Strings not drawn lately are dropped, least recent first, beyond a few megabytes.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
