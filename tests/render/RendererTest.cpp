@@ -188,6 +188,46 @@ TEST(RendererStroke, LongStrokeGrownPointByPointLooksAsDrawnWhole) {
     SDL_FreeSurface(grown);
 }
 
+// Pictures hinted or hidden are made on the worker; the frame that first draws them finds
+// them made instead of making them again.
+TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    const std::string art = "art/ui/btn_next.svg";
+    const size_t before = pictures.rasterCount();
+    pictures.prefetch(art, 123, 45);
+    pictures.prefetch(art, 123, 45);  // once only
+    for (int i = 0; i < 500 && pictures.rasterCount() == before; ++i) {
+        SDL_Delay(2);
+        pictures.endFrame();
+    }
+    ASSERT_EQ(pictures.rasterCount(), before + 1);
+    platform::sdl::SdlPictures::Picture ahead, spot;
+    ASSERT_TRUE(pictures.get(art, 123, 45, false, ahead));
+    EXPECT_EQ(pictures.rasterCount(), before + 1);  // found, not made again
+    ASSERT_TRUE(pictures.get(art, 124, 45, false, spot));
+    EXPECT_EQ(ahead.w, 123);
+    EXPECT_EQ(ahead.h, 45);
+
+    // A level's template names its art and sizes: a hint per sprite with an explicit size,
+    // scaled by the copy's scale and every scale on the way down.
+    auto prefab = platform::Resources::ParsePrefab(
+        nlohmann::json::parse(R"({"name": "L", "scale": [9, 9, 1], "components": [], "children": [
+            {"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "art/a.svg", "size": [2, 1]}]},
+            {"name": "b", "scale": [0.5, -2, 1], "active": false, "children": [
+                {"name": "c", "components": [{"type": "SpriteRenderer", "sprite": "art/c.svg", "size": [1, 1]}]}]},
+            {"name": "d", "components": [{"type": "SpriteRenderer", "sprite": "art/d.svg"}]}]})"),
+        "L.json", "L");
+    h.resources.HintPictures(*prefab, 1.5f);
+    auto hints = h.resources.TakePictureHints();
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].sprite, "art/a.svg");
+    EXPECT_EQ(hints[0].size, (platform::Vec2{3, 1.5f}));
+    EXPECT_EQ(hints[1].sprite, "art/c.svg");
+    EXPECT_EQ(hints[1].size, (platform::Vec2{0.75f, 3}));
+    EXPECT_TRUE(h.resources.TakePictureHints().empty());
+}
+
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);
