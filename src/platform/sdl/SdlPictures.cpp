@@ -173,10 +173,7 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         if (endsWith(path, ".svg")) {
             auto size = render::readPictureSize(file);
             if (!size) throw std::runtime_error("not an SVG picture");
-            // Rasterize once small to prove the rest of the file is a picture too.
-            SDL_Surface* probe = rasterizeSvg(bytes, 8, 8);
-            if (!probe) throw std::runtime_error(IMG_GetError());
-            SDL_FreeSurface(probe);
+            // The rest of the file is proven when it is first rasterized (see get).
             e.kind = Entry::Kind::Vector;
             e.native = *size;
             e.bytes = std::make_shared<const std::string>(std::move(bytes));
@@ -266,6 +263,8 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (e.kind != Entry::Kind::Vector) return;
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return;
+    // An animating picture is drawn from the nearest size made (see rasterFor).
+    if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) return;
     std::lock_guard lock(mutex_);
     for (auto& j : jobs_)
         if (j->w == width && j->h == height && j->path == path) return;
@@ -274,6 +273,7 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     job->bytes = e.bytes;
     job->w = width, job->h = height;
     jobs_.push_back(job);
+    ++e.madeRecently;
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     wake_.notify_all();
 }
@@ -372,6 +372,11 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
         return checker_ != nullptr;
     }
     Raster* r = rasterFor(path, e, width, height);
+    if (!r && e.kind == Entry::Kind::Vector && e.rasters.empty()) {
+        e.kind = Entry::Kind::Missing;
+        Log::write("Picture not loaded: " + path + " (" + IMG_GetError() + ")");
+        return get(path, width, height, wantSilhouette, out);
+    }
     if (!r || !r->texture) return false;
     r->lastUsed = frame_;
     out.texture = r->texture;

@@ -166,6 +166,25 @@ void SdlRenderer::prefetchInactive(const GameObject& go) {
     for (auto* child : go.children()) prefetchInactive(*child);
 }
 
+void SdlRenderer::prefetchCanvas(const GameObject& go) {
+    if (!go.activeSelf()) return;
+    for (auto& c : go.components()) {
+        auto* img = dynamic_cast<const Image*>(c.get());
+        if (!img || !img->enabled() || img->sprite.empty()) continue;
+        Placement p = place(go, img->size, Look{});
+        Vec2 size = p.size;
+        if (img->preserveAspect) {
+            Vec2 native = pictures_.nativeSize(img->sprite);
+            if (native.x > 0 && native.y > 0)
+                size = native * std::min(p.size.x / native.x, p.size.y / native.y);
+        }
+        if (size.x >= 0.5f && size.y >= 0.5f)
+            pictures_.prefetch(img->sprite, std::max(1, static_cast<int>(std::lround(size.x))),
+                               std::max(1, static_cast<int>(std::lround(size.y))));
+    }
+    for (auto* child : go.children()) prefetchCanvas(*child);
+}
+
 void SdlRenderer::collectWorld(const GameObject& go) {
     if (!go.activeSelf()) {
         // Hidden art (a level's finished picture) is made ahead, on the picture worker.
@@ -216,6 +235,9 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     }
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
+    // A screen that has just appeared needs many new pictures: the worker makes those it can
+    // while this thread draws and makes the rest.
+    for (const auto& c : canvases_) prefetchCanvas(*c.go);
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {

@@ -68,6 +68,7 @@ class SdlRenderer {
     void drawBackground();
     void collectWorld(const GameObject& go);
     void prefetchInactive(const GameObject& go);
+    void prefetchCanvas(const GameObject& go);
     void drawCanvasTree(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);
