@@ -273,7 +273,6 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     job->bytes = e.bytes;
     job->w = width, job->h = height;
     jobs_.push_back(job);
-    ++e.madeRecently;
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     wake_.notify_all();
 }

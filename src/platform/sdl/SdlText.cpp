@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,20 +28,32 @@ SdlText::~SdlText() {
         if (f) TTF_CloseFont(f);
 }
 
+TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize) {
+    // Read whole: FreeType reading through a file seeks before every small read.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return TTF_OpenFont(file.string().c_str(), pixelSize);  // names the problem
+    auto bytes = std::make_unique<std::string>((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
+    TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
+                                 1, pixelSize);
+    if (f) fontBytes_.push_back(std::move(bytes));
+    return f;
+}
+
 TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
     auto it = fonts_.find(path);
     if (it == fonts_.end()) {
         TTF_Font* f = nullptr;
         std::string problem;
         try {
-            f = TTF_OpenFont(resources_.resolveFile(path).string().c_str(), pixelSize);
+            f = openFont(resources_.resolveFile(path), pixelSize);
             if (!f) problem = TTF_GetError();
         } catch (const std::exception& e) {
             problem = e.what();
         }
         if (!f) {
             Log::write("Font not loaded: " + path + " (" + problem + ")");
-            f = TTF_OpenFont(kSystemFont, pixelSize);
+            f = openFont(kSystemFont, pixelSize);
             if (!f) Log::write(std::string("Font not loaded: ") + kSystemFont);
         }
         it = fonts_.emplace(path, f).first;

@@ -6,9 +6,12 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 class Resources;
@@ -42,13 +45,15 @@ class SdlText {
 
   private:
     TTF_Font* font(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::filesystem::path& file, int pixelSize);
     struct Item {
         Rendered r;
         uint64_t lastUsed = 0;
     };
     SDL_Renderer* renderer_;
     Resources& resources_;
-    std::map<std::string, TTF_Font*> fonts_;  // nullptr: could not be opened
+    std::map<std::string, TTF_Font*> fonts_;               // nullptr: could not be opened
+    std::vector<std::unique_ptr<std::string>> fontBytes_;  // the open fonts' files
     std::unordered_map<std::string, Item> cache_;
     std::string key_;
     uint64_t frame_ = 1;
