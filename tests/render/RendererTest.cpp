@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "ReferencePicture.h"
 #include "RenderHarness.h"
@@ -58,6 +59,45 @@ TEST_F(RendererTest, SortingOrderDecidesThenHierarchyOrder) {
     h.frame();
     EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
     EXPECT_TRUE(near(h.pixel(270 + 192, 480), kBlue)) << str(h.pixel(462, 480));
+}
+
+// Sprites that stay put are kept in a layer with the paper; whatever changes about one (or
+// about a sprite under it) shows on the very next frame.
+TEST_F(RendererTest, SettledSpritesRedrawOnTheFrameTheyChange) {
+    std::shared_ptr<DrawableTexture> a, b;
+    auto* low = block(w, a, kRed, {0, 0}, 0);
+    auto* high = block(w, b, kBlue, {1.5f, 0}, 1);
+    const Rgba8 kDark{0, 0, 0, 255};
+    h.frames(30);
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
+    const struct {
+        std::function<void()> change;
+        int x;
+        Rgba8 want;
+    } steps[] = {
+        {[&] {
+             low->color = Color{0, 0.5f, 0, 1};
+         },
+         270, kDark},  // a tint times red
+        {[&] {
+             low->gameObject()->setLocalPosition({-1.5f, 0, 0});
+         },
+         270, kPaper},
+        {[&] {
+             high->gameObject()->setLocalPosition({0, 0, 0});
+         },
+         270, kBlue},
+        {[&] { high->gameObject()->SetActive(false); }, 270, kPaper},
+        {[&] { low->sortingOrder = 2; }, 270 - 144, kDark},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(n++);
+        h.frames(20);  // settled again
+        step.change();
+        h.frame();
+        EXPECT_TRUE(near(h.pixel(step.x, 480), step.want)) << str(h.pixel(step.x, 480));
+    }
 }
 
 TEST_F(RendererTest, InactiveObjectsAndDisabledComponentsAreNotDrawn) {

@@ -68,6 +68,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
 
 SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
+    if (base_) SDL_DestroyTexture(base_);
     for (auto& [line, layer] : strokeLayers_) {
         if (layer.front) SDL_DestroyTexture(layer.front);
         if (layer.back) SDL_DestroyTexture(layer.back);
@@ -185,6 +186,79 @@ void SdlRenderer::prefetchCanvas(const GameObject& go) {
     for (auto* child : go.children()) prefetchCanvas(*child);
 }
 
+namespace {
+// Frames a world sprite must stay as it is before it joins the retained base layer.
+constexpr int kSettledFrames = 10;
+}  // namespace
+
+SdlRenderer::SpriteLook SdlRenderer::lookOf(const WorldItem& item) const {
+    SpriteLook k;
+    k.sprite = item.sprite;
+    k.path = item.sprite->sprite;
+    k.color = item.sprite->color;
+    k.flip = item.sprite->flipX != (item.go->lossyScale().x < 0);
+    Vec2 size = item.sprite->size;
+    if (size.x <= 0 || size.y <= 0) size = {-1, -1};  // the picture's own size
+    Placement p = place(*item.go, size, Look{});
+    k.centre = p.centre, k.size = p.size, k.angle = p.angle;
+    k.plain = item.sprite->material.shader.empty();
+    return k;
+}
+
+size_t SdlRenderer::drawBase() {
+    // How many leading world sprites have settled: those are drawn into the base layer with
+    // the letterbox and the paper, and the layer is copied whole while they stay as they are.
+    std::vector<SpriteLook> looks;
+    size_t settled = 0;
+    bool counting = true;
+    for (size_t i = 0; i < worldItems_.size() && counting; ++i) {
+        const WorldItem& item = worldItems_[i];
+        if (!item.sprite) break;
+        SpriteLook k = lookOf(item);
+        const SpriteLook* before = i < lastLooks_.size() ? &lastLooks_[i] : nullptr;
+        k.settledFrames = before && before->same(k) ? before->settledFrames + 1 : 0;
+        if (k.settledFrames < kSettledFrames || !k.plain) counting = false;
+        if (counting) ++settled;
+        looks.push_back(k);
+    }
+    lastLooks_ = std::move(looks);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float view[7] = {vx_, vy_, vw_, vh_, ppu_, cameraPos_.x, cameraPos_.y};
+    if (settled == 0 || !SDL_RenderTargetSupported(renderer_) || SDL_GetRenderTarget(renderer_)) {
+        drawBackground();
+        return 0;
+    }
+    bool valid = base_ && baseW_ == ow && baseH_ == oh && baseCount_ == settled &&
+                 std::equal(std::begin(view), std::end(view), std::begin(baseView_));
+    for (size_t i = 0; valid && i < settled; ++i) valid = baseLooks_[i].same(lastLooks_[i]);
+    if (!valid) {
+        if (!base_ || baseW_ != ow || baseH_ != oh) {
+            if (base_) SDL_DestroyTexture(base_);
+            base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      ow, oh);
+            baseW_ = ow, baseH_ = oh;
+            if (!base_) {
+                drawBackground();
+                return 0;
+            }
+            SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+        }
+        SDL_SetRenderTarget(renderer_, base_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        drawBackground();
+        for (size_t i = 0; i < settled; ++i)
+            drawSprite(*worldItems_[i].go, *worldItems_[i].sprite, Look{});
+        SDL_SetRenderTarget(renderer_, nullptr);
+        baseLooks_.assign(lastLooks_.begin(), lastLooks_.begin() + static_cast<long>(settled));
+        baseCount_ = settled;
+        std::copy(std::begin(view), std::end(view), std::begin(baseView_));
+    }
+    SDL_RenderCopy(renderer_, base_, nullptr, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return settled;
+}
+
 void SdlRenderer::collectWorld(const GameObject& go) {
     if (!go.activeSelf()) {
         // Hidden art (a level's finished picture) is made ahead, on the picture worker.
@@ -221,7 +295,6 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         pictures_.prefetch(hint.sprite,
                            std::max(1, static_cast<int>(std::lround(hint.size.x * ppu_))),
                            std::max(1, static_cast<int>(std::lround(hint.size.y * ppu_))));
-    drawBackground();
 
     worldItems_.clear();
     canvases_.clear();
@@ -229,15 +302,18 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         for (GameObject* root : scene->roots) collectWorld(*root);
     std::stable_sort(worldItems_.begin(), worldItems_.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
-    for (const auto& item : worldItems_) {
-        if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
-        if (item.line) drawLine(*item.line, true);
-    }
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
     // A screen that has just appeared needs many new pictures: the worker makes those it can
     // while this thread draws and makes the rest.
     for (const auto& c : canvases_) prefetchCanvas(*c.go);
+
+    size_t first = drawBase();
+    for (size_t i = first; i < worldItems_.size(); ++i) {
+        const auto& item = worldItems_[i];
+        if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
+        if (item.line) drawLine(*item.line, true);
+    }
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {

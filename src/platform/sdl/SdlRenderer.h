@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,30 @@ class SdlRenderer {
         const LineRenderer* line;
     };
     std::vector<WorldItem> worldItems_;
+    // What a world sprite looked like on a frame, to tell when it has settled.
+    struct SpriteLook {
+        const SpriteRenderer* sprite = nullptr;
+        std::string path;
+        Color color;
+        Vec2 centre, size;
+        float angle = 0;
+        bool flip = false, plain = true;
+        int settledFrames = 0;
+        bool same(const SpriteLook& o) const {
+            return sprite == o.sprite && path == o.path && color == o.color && centre == o.centre &&
+                   size == o.size && angle == o.angle && flip == o.flip && plain == o.plain;
+        }
+    };
+    SpriteLook lookOf(const WorldItem& item) const;
+    // Draws the letterbox, the paper and the settled world sprites in front of everything
+    // else, from the retained base layer when they are as it holds them; returns how many
+    // world items that covered.
+    size_t drawBase();
+    std::vector<SpriteLook> lastLooks_, baseLooks_;
+    SDL_Texture* base_ = nullptr;
+    int baseW_ = 0, baseH_ = 0;
+    size_t baseCount_ = 0;
+    float baseView_[7] = {};
     struct CanvasItem {
         int order;
         int sequence;
