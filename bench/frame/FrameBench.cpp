@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Bot.h"
-#include "app/GameEntry.h"
+#include "entry/Bot.h"
+#include "entry/GameEntry.h"
 #include "level/DrawLine.h"
-#include "level/GamePlayManager.h"
 #include "level/LevelManager.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlAudio.h"
@@ -32,6 +31,7 @@
 #include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/ui/ScrollList.h"
+#include "screens/GamePlayManager.h"
 
 namespace {
 
