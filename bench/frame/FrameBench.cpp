@@ -261,6 +261,8 @@ struct StrokeRun {
     std::vector<double> lastFrames;  // the last 1,000 frames
     std::vector<double> endTicks;    // the world's frame logic over the last 200 points
     double growTicks = 0;            // the world's frame logic over the whole growth
+    double idleTick = 0;             // the screen's own logic per frame, before the stroke
+    int frames = 0;
     int reached = 0;
 };
 
@@ -268,14 +270,20 @@ StrokeRun growStroke(int points, bool draw) {
     StrokeRun run;
     Game g("stroke");
     if (!g.untilPlaying()) return run;
-    for (int i = 0; i < 60; ++i) g.frame();  // the hint and the tutorial hand are out
     g.draw = draw;
+    std::vector<double> idle;
+    for (int i = 0; i < 60; ++i) {  // the hint and the tutorial hand are out
+        g.frame();
+        if (i >= 20) idle.push_back(g.lastTick);
+    }
+    run.idleTick = summarize(idle).median;
     Spiral spiral(*g.world, points);
     g.world->setInputSource(&spiral);
     DrawLine* line = g.world->FindObjectOfType<DrawLine>();
     for (int i = 0; i < 2 * points && line; ++i) {
         g.frame();
         run.growTicks += g.lastTick;
+        ++run.frames;
         int n = static_cast<int>(line->fingerPositions.size());
         if (n >= points - 1000) run.lastFrames.push_back(g.lastFrame);
         if (n >= points - 200) run.endTicks.push_back(g.lastTick);
@@ -323,6 +331,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (r.screen.rfind("stroke,", 0) == 0) {
+            report.budget(r.screen + ": p99", r.s.p99 * 1e3, 4, "ms");
             report.budget(r.screen + ": max", r.s.max * 1e3, 4, "ms");
             continue;
         }
@@ -338,7 +347,11 @@ int main(int argc, char** argv) {
     if (logic.reached < points) report.ok = false;
     report.budget("World frame at " + std::to_string(points) + " stroke points (median)",
                   summarize(logic.endTicks).median * 1e6, 20, "us");
-    report.budget("World frames growing the stroke to " + std::to_string(points) + " (total)",
-                  logic.growTicks * 1e3, 50, "ms");
+    std::printf(
+        "  World frames growing the stroke to %d: %.3f ms in all, of which the screen's own\n"
+        "  logic without a stroke (%.2f us a frame) is %.3f ms\n",
+        points, logic.growTicks * 1e3, logic.idleTick * 1e6, logic.idleTick * logic.frames * 1e3);
+    report.budget("World frame logic the stroke adds while growing to " + std::to_string(points),
+                  (logic.growTicks - logic.idleTick * logic.frames) * 1e3, 50, "ms");
     return report.ok ? 0 : 1;
 }

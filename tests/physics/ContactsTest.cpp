@@ -280,6 +280,26 @@ TEST(PhysicsContacts, AppendingMatchesReplacingTheWholeList) {
     EXPECT_FALSE(world.appendEdgePoints(99, std::vector<Vec2>{{1, 1}}));
 }
 
+// A stroke scribbled 200 times across a trigger that keeps moving (a pulsing waypoint): once
+// the pair is known, an update looks at one of the stroke's segments there, not at all 200.
+TEST(PhysicsContacts, MovingTriggerUnderADenseStrokeCostsOneSegmentAnUpdate) {
+    CollisionWorld world;
+    ColliderId waypoint = world.addCircle({0, 0}, 0.3f, false);
+    std::vector<Vec2> scribble;
+    for (int i = 0; i < 200; ++i)
+        scribble.push_back({i % 2 ? 1.0f : -1.0f, 0.001f * static_cast<float>(i)});
+    ColliderId stroke = world.addEdge(scribble, 0.05f, true);
+    EXPECT_EQ(update(world), (std::vector<ContactBegin>{pair(waypoint, stroke)}));
+    for (int k = 1; k <= 10; ++k) {
+        CollisionCounters before = world.counters();
+        world.setCircle(waypoint, {0, 0}, 0.3f + 0.01f * static_cast<float>(k));
+        EXPECT_TRUE(update(world).empty());
+        CollisionCounters after = world.counters();
+        EXPECT_LE(after.candidates - before.candidates, 2u);
+        EXPECT_LE(after.overlapTests - before.overlapTests, 2u);
+    }
+}
+
 TEST(PhysicsContacts, RemovingOrDisablingForgetsPairsSilently) {
     for (bool removeIt : {true, false}) {
         SCOPED_TRACE(removeIt ? "remove" : "disable");

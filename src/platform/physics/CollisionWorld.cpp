@@ -179,13 +179,18 @@ struct CollisionWorld::Impl {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxyId)));
     }
 
+    // What a visit of forEachPieceNear asks for next.
+    enum class Next { Stop, Go, SkipOwner };
+
     // Calls visit(piece) for every piece whose fattened box overlaps box, in every tree but
-    // the segments of `skip`; visit returns false to stop.
+    // the segments of `skip`. visit returns Stop to end, SkipOwner to pass over the rest of
+    // that piece's edge (a stroke lying many times over a trigger is met once, not per
+    // segment), Go otherwise.
     template <class F>
     void forEachPieceNear(const b2AABB& box, ColliderId skip, F&& visit) const {
         bool going = true;
         auto inShapes = [&](int32 proxyId) {
-            going = visit(pieces[slotOf(shapes, proxyId)]);
+            going = visit(pieces[slotOf(shapes, proxyId)]) != Next::Stop;
             return going;
         };
         QueryAdapter<decltype(inShapes)> shapeAdapter{inShapes};
@@ -197,8 +202,9 @@ struct CollisionWorld::Impl {
             if (id == skip) return true;
             const b2DynamicTree& segments = *colliders.at(id).segments;
             auto inSegments = [&](int32 proxyId) {
-                going = visit(pieces[slotOf(segments, proxyId)]);
-                return going;
+                Next next = visit(pieces[slotOf(segments, proxyId)]);
+                going = next != Next::Stop;
+                return next == Next::Go;
             };
             QueryAdapter<decltype(inSegments)> segmentAdapter{inSegments};
             segments.Query(&segmentAdapter, box);
@@ -464,14 +470,16 @@ struct CollisionWorld::Impl {
             if (!p.dirty) continue;
             p.dirty = false;
             forEachPieceNear(p.aabb, p.owner, [&](const Piece& q) {
-                if (q.owner == p.owner || !(p.hasBody || q.hasBody)) return true;
-                if (!b2TestOverlap(p.aabb, q.aabb)) return true;
+                ++counters.candidates;
+                if (q.owner == p.owner || !(p.hasBody || q.hasBody)) return Next::SkipOwner;
+                if (!b2TestOverlap(p.aabb, q.aabb)) return Next::Go;
                 uint64_t key = pairKey(p.owner, q.owner);
-                if (pairSet.contains(key) || !piecesOverlap(p, q)) return true;
+                if (pairSet.contains(key)) return Next::SkipOwner;
+                if (!piecesOverlap(p, q)) return Next::Go;
                 pairSet.insert(key);
                 pairList.push_back(key);
                 begins.push_back({pairFirst(key), pairSecond(key)});
-                return true;
+                return Next::SkipOwner;
             });
         }
         dirtyPieces.clear();
@@ -587,7 +595,7 @@ std::optional<Hit> CollisionWorld::queryPoint(Vec2 p) const {
             b2TestOverlap(&point, 0, &shapeOf(q.shape), 0, identity(), identity())) {
             best = q.owner;
         }
-        return true;
+        return Impl::Next::Go;
     });
     if (best == 0) return std::nullopt;
     return Hit{best, p, bounds(best)};

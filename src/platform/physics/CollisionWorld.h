@@ -43,6 +43,7 @@ struct CollisionCounters {
     uint64_t piecesRemoved = 0;
     uint64_t piecesMoved = 0;   // reshaped in place: a moved circle or box, a changed segment
     uint64_t overlapTests = 0;  // exact shape-against-shape tests made by updateContacts
+    uint64_t candidates = 0;    // pieces near a changed piece that updateContacts looked at
 };
 
 class CollisionWorld {
