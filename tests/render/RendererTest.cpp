@@ -234,6 +234,7 @@ TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
     render_test::Harness h;
     auto& pictures = h.renderer->pictures();
     const std::string art = "art/ui/btn_next.svg";
+    pictures.setPrefetching(true);
     const size_t before = pictures.rasterCount();
     pictures.prefetch(art, 123, 45);
     pictures.prefetch(art, 123, 45);  // once only

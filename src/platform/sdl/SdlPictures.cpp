@@ -34,8 +34,16 @@ bool endsWith(const std::string& s, const char* suffix) {
 // size made instead of being rasterized again every frame.
 constexpr int kNewSizesPerSecond = 6;
 
+// SDL_image's SVG reader is not safe to run on two threads at once (seen as wrong pixels):
+// the picture worker and the frame thread take turns.
+std::mutex& svgMutex() {
+    static std::mutex m;
+    return m;
+}
+
 // IMG_LoadSizedSVG_RW does not close its source.
 SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
+    std::lock_guard lock(svgMutex());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
@@ -94,7 +102,10 @@ void SdlPictures::InstallDecoder() {
             if (width <= 0 && size) width = static_cast<int>(std::lround(size->x));
             if (height <= 0 && size && size->x > 0)
                 height = static_cast<int>(std::lround(width * size->y / size->x));
-            raw = IMG_LoadSizedSVG_RW(rw, width, height);
+            {
+                std::lock_guard lock(svgMutex());
+                raw = IMG_LoadSizedSVG_RW(rw, width, height);
+            }
             SDL_RWclose(rw);
         } else {
             raw = IMG_Load(file.string().c_str());
@@ -257,7 +268,8 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
 }
 
 void SdlPictures::prefetch(const std::string& path, int width, int height) {
-    if (path.empty() || width < 1 || height < 1 || width > kMaxRaster || height > kMaxRaster)
+    if (!prefetching_ || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
+        height > kMaxRaster)
         return;
     Entry& e = entry(path);
     if (e.kind != Entry::Kind::Vector) return;

@@ -49,6 +49,9 @@ class SdlPictures {
     // Starts rasterizing an SVG picture at width x height on a worker thread, unless that size
     // is made or on its way, so drawing it later costs no rasterizing on the frame.
     void prefetch(const std::string& path, int width, int height);
+    // Off by default: with the worker on, the bot loses scene levels it wins without it (not
+    // understood yet), so pictures are made on the frame thread only.
+    void setPrefetching(bool on) { prefetching_ = on; }
 
     // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
@@ -93,6 +96,7 @@ class SdlPictures {
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
     bool stop_ = false;
+    bool prefetching_ = false;
     std::thread worker_;
 
     SDL_Renderer* renderer_;
