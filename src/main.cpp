@@ -15,6 +15,7 @@
 
 #include "base/GlobalConstants.h"
 #include "entry/GameEntry.h"
+#include "platform/FrameTimes.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -359,8 +360,10 @@ int main(int argc, char** argv) {
     };
 
     bool gameEnded = false, screenshotWritten = false;
+    platform::FrameTimes frameTimes;
     for (int frame = 1;; ++frame) {
         auto frameStart = std::chrono::steady_clock::now();
+        const double frameCpu = platform::FrameTimes::threadCpuSeconds();
         if (tape) tape->beginFrame(frame);
         if (headless) manualClock.advance(kHeadlessFrameSeconds);
         device.screen = frontEnd->windowSize();
@@ -375,6 +378,7 @@ int main(int argc, char** argv) {
             save(everyDir / name);
         }
         frontEnd->present();
+        frameTimes.add(platform::FrameTimes::threadCpuSeconds() - frameCpu);
         if (!game::AfterFrame(world)) {
             gameEnded = true;
             break;
@@ -401,6 +405,10 @@ int main(int argc, char** argv) {
         platform::Log::write("Stopped by signal " +
                              std::to_string(platform::desktop::StopSignal()));
     world.ApplicationQuit();
+    if (options.bot) {
+        std::printf("%s\n", frameTimes.summary().c_str());
+        std::fflush(stdout);
+    }
     (void)gameEnded;
     if (tape) {
         std::optional<std::string> finalSave;

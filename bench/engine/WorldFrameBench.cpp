@@ -20,10 +20,11 @@ using namespace platform;
 
 constexpr float kStep = 0.11f;
 
-// The n-th point of a snake over the play area: rows of 45 steps, 4 steps up between rows.
+// The n-th point of a snake over the play area: rows of 45 steps, 4 steps up between rows;
+// after 20 rows it starts again at the bottom, over itself.
 Vec2 snakePoint(int n) {
     constexpr int kRow = 45, kRise = 4, kPeriod = kRow + kRise;
-    int row = n / kPeriod, at = n % kPeriod;
+    int row = (n / kPeriod) % 20, at = n % kPeriod;
     float y = -4.4f + static_cast<float>(row * kRise) * kStep;
     bool leftToRight = row % 2 == 0;
     if (at <= kRow) {
@@ -44,7 +45,7 @@ class Stroke : public Component {
         Vec2 p = snakePoint(static_cast<int>(points.size()));
         points.push_back(p);
         line_->positions.push_back(p);
-        edge_->SetPoints(points);
+        edge_->AddPoint(p);
     }
     void Start() override {
         line_ = GetComponent<LineRenderer>();
@@ -130,7 +131,7 @@ void BM_FrameNearPoints(benchmark::State& state) {
     for (auto* w : game.waypoints) begins += w->begins;
     state.counters["waypoint_begins"] = begins;
 }
-BENCHMARK(BM_FrameNearPoints)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameNearPoints)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The whole drawing: a new stroke grows from nothing to `points`; time per frame.
 void BM_FramesGrowingStroke(benchmark::State& state) {
@@ -149,6 +150,6 @@ void BM_FramesGrowingStroke(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * points,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FramesGrowingStroke)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesGrowingStroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -81,7 +81,15 @@ void DrawLine::UpdateLine(Vec2 newFingerPos) {
         lineRenderer->setPositionCount(lineRenderer->positionCount() + 1);
         lineRenderer->SetPosition(lineRenderer->positionCount() - 1, newFingerPos);
     }
-    if (edgeCollider) edgeCollider->SetPoints(fingerPositions);
+    if (edgeCollider) {
+        // The collider holds fingerPositions up to the new point (set by CreateLine, grown only
+        // here): adding the point replaces its list by the whole of fingerPositions without
+        // copying thousands of points a frame.
+        if (edgeCollider->points().size() + 1 == fingerPositions.size())
+            edgeCollider->AddPoint(newFingerPos);
+        else
+            edgeCollider->SetPoints(fingerPositions);
+    }
 }
 
 void MoveTutorial::OnEnable() {

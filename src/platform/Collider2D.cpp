@@ -80,13 +80,22 @@ uint32_t EdgeCollider2D::create(bool body) {
     return world().collisionWorld().addEdge({}, edgeRadius, body);
 }
 
-void EdgeCollider2D::push(bool) {
-    world_.resize(points_.size());
+void EdgeCollider2D::push(bool transformChanged) {
     GameObject* go = gameObject();
-    for (size_t i = 0; i < points_.size(); ++i)
-        world_[i] =
-            go->transformPoint(Vec3{points_[i].x + offset.x, points_[i].y + offset.y, 0}).xy();
+    auto toWorld = [&](Vec2 p) {
+        return go->transformPoint(Vec3{p.x + offset.x, p.y + offset.y, 0}).xy();
+    };
+    if (!transformChanged && !replaced_ && world_.size() <= points_.size()) {
+        // Only points were added: transform and send just those.
+        size_t from = world_.size();
+        for (size_t i = from; i < points_.size(); ++i) world_.push_back(toWorld(points_[i]));
+        world().collisionWorld().appendEdgePoints(id_, std::span(world_).subspan(from));
+        return;
+    }
+    world_.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) world_[i] = toWorld(points_[i]);
     world().collisionWorld().setEdgePoints(id_, world_);
+    replaced_ = false;
 }
 
 }  // namespace platform

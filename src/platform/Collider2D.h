@@ -80,6 +80,13 @@ class EdgeCollider2D : public Collider2D {
     // Replaces the whole point list (local coordinates).
     void SetPoints(const std::vector<Vec2>& pts) {
         points_ = pts;
+        replaced_ = true;
+        markDirty();
+    }
+    // The same as SetPoints with the list grown by one point, at the cost of that point only
+    // (a stroke grows by a point a frame and may reach thousands).
+    void AddPoint(Vec2 p) {
+        points_.push_back(p);
         markDirty();
     }
 
@@ -89,7 +96,8 @@ class EdgeCollider2D : public Collider2D {
 
   private:
     std::vector<Vec2> points_;
-    std::vector<Vec2> world_;
+    std::vector<Vec2> world_;  // the points as last pushed, in world space
+    bool replaced_ = true;     // world_ no longer matches the front of points_
 };
 
 }  // namespace platform

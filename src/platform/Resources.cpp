@@ -654,4 +654,26 @@ GameObject* World::Instantiate(const Prefab& prefab, Vec3 worldPosition, GameObj
     return go;
 }
 
+namespace {
+void hintNode(const PrefabNode& node, Vec2 scale, std::vector<Resources::PictureHint>& out) {
+    for (const ComponentSpec& c : node.components) {
+        if (c.type != "SpriteRenderer" || !c.fields.is_object()) continue;
+        auto sprite = c.fields.find("sprite");
+        auto size = c.fields.find("size");
+        if (sprite == c.fields.end() || !sprite->is_string() || size == c.fields.end() ||
+            !size->is_array() || size->size() != 2 || !(*size)[0].is_number() ||
+            !(*size)[1].is_number())
+            continue;  // drawn at the picture's own size: nothing to guess
+        Vec2 s{(*size)[0].get<float>() * scale.x, (*size)[1].get<float>() * scale.y};
+        out.push_back({sprite->get<std::string>(), {std::abs(s.x), std::abs(s.y)}});
+    }
+    for (const PrefabNode& child : node.children)
+        hintNode(child, {scale.x * child.scale.x, scale.y * child.scale.y}, out);
+}
+}  // namespace
+
+void Resources::HintPictures(const Prefab& prefab, float rootScale) {
+    hintNode(prefab.root, {rootScale, rootScale}, pictureHints_);
+}
+
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -184,10 +185,21 @@ class Resources {
     static PrefabRef ParsePrefab(const nlohmann::json& doc, const std::string& file,
                                  const std::string& resourcePath);
 
+    // Pictures a template's sprites will be drawn with, so the front end can rasterize them
+    // before the template is built (a new level's art, for one). `rootScale` is the scale its
+    // copy will be given; sizes are in world units.
+    struct PictureHint {
+        std::string sprite;
+        Vec2 size;
+    };
+    void HintPictures(const Prefab& prefab, float rootScale);
+    std::vector<PictureHint> TakePictureHints() { return std::exchange(pictureHints_, {}); }
+
   private:
     std::filesystem::path root_;
     std::filesystem::path realRoot_;  // the root with its links followed
     std::map<std::string, PrefabRef, std::less<>> cache_;
+    std::vector<PictureHint> pictureHints_;
 };
 
 // Parses "#RRGGBB" or "#RRGGBBAA".

@@ -201,6 +201,15 @@ void GamePlayManager::WinLevel(float timeDelay) {
         iconSuccess->SetActive(true);
     }
     Invoke("ShowButtonNext", timeDelay, [this] { ShowButtonNext(); });
+    // The next level's art is rasterized while this win plays, not on the frame it appears.
+    try {
+        RemoteConfigControl* rc = RemoteConfigControl::instance.get();
+        if (auto next = world().resources().TryLoadPrefab(
+                TemplatePath(currentLevel + 1, rc ? rc->first_10_level : 0)))
+            world().resources().HintPictures(*next, gm().ratioScale);
+    } catch (const platform::ContentError&) {
+        // Reported when the level is set up.
+    }
     if (FireBaseController::instance)
         FireBaseController::instance->LogEventLevelEnd(currentLevel, Watch_Hint,
                                                        world().time().time - time_start_level);

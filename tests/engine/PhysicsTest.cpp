@@ -113,6 +113,51 @@ TEST_F(Physics, APairNeedsARigidbody2DOnOneSide) {
     }
 }
 
+// AddPoint is SetPoints with one more point, also across a move of the object, an offset and a
+// SetPoints in between.
+TEST_F(Physics, AddedPointsEndWhereTheWholeListWouldPutThem) {
+    GameObject* a = make("Added");
+    GameObject* b = make("Replaced");
+    auto* added = a->AddComponent<EdgeCollider2D>();
+    auto* replaced = b->AddComponent<EdgeCollider2D>();
+    added->offset = replaced->offset = {0.25f, 0};
+    std::vector<Vec2> points{{0, 0}};
+    added->SetPoints(points);
+    replaced->SetPoints(points);
+    auto expectSame = [&] {
+        step();
+        Bounds x = added->bounds(), y = replaced->bounds();
+        EXPECT_NEAR(x.min.x, y.min.x, 1e-5f);
+        EXPECT_NEAR(x.min.y, y.min.y, 1e-5f);
+        EXPECT_NEAR(x.max.x, y.max.x, 1e-5f);
+        EXPECT_NEAR(x.max.y, y.max.y, 1e-5f);
+        EXPECT_EQ(added->points(), replaced->points());
+    };
+    auto grow = [&](Vec2 p) {
+        points.push_back(p);
+        added->AddPoint(p);
+        replaced->SetPoints(points);
+    };
+    grow({1, 0});
+    expectSame();
+    grow({1, 1});
+    grow({2, 1});
+    expectSame();
+    // The objects move and scale while the stroke grows: earlier points move with them.
+    for (GameObject* go : {a, b}) {
+        go->setLocalPosition({1, -1});
+        go->setLocalScale({2, 2, 1});
+    }
+    grow({2, -3});
+    expectSame();
+    points = {{-1, -1}, {-2, -2}};
+    added->SetPoints(points);
+    replaced->SetPoints(points);
+    grow({-3, 0});
+    expectSame();
+    EXPECT_NEAR(added->bounds().min.x, 1 + 2 * (-3 + 0.25f), 1e-4f);
+}
+
 TEST_F(Physics, ColliderBoundsFollowTheirObject) {
     GameObject* go = make("Circle");
     go->setLocalPosition({2, 1});

@@ -2,6 +2,7 @@
 // fixed 0.02 s physics steps, and the order of one frame's work.
 #include "EngineFixture.h"
 #include "platform/Collider2D.h"
+#include "platform/FrameTimes.h"
 
 namespace enginetest {
 namespace {
@@ -95,6 +96,31 @@ TEST_F(Timing, OneFrameRunsPhysicsLogicSchedulerThenDestructionThenSceneLoad) {
               (std::vector<std::string>{"S.FixedUpdate", "S.Trigger", "S.Update", "S.DelayedCall",
                                         "S.Sequence", "S.Tween", "S.LateUpdate", "S.OnDisable",
                                         "S.OnDestroy", "Next.Awake", "Next.OnEnable"}));
+}
+
+// The closing line of a bot run: median, p99 by nearest rank and max, in milliseconds.
+TEST(FrameTimesLine, SummarizesTheFramesInMilliseconds) {
+    const struct {
+        std::vector<double> ms;
+        const char* line;
+    } cases[] = {
+        {{}, "frames: 0  frame ms median 0.00  p99 0.00  max 0.00"},
+        {{3}, "frames: 1  frame ms median 3.00  p99 3.00  max 3.00"},
+        {{4, 1, 2}, "frames: 3  frame ms median 2.00  p99 4.00  max 4.00"},
+    };
+    for (const auto& c : cases) {
+        platform::FrameTimes t;
+        for (double ms : c.ms) t.add(ms / 1e3);
+        EXPECT_EQ(t.summary(), c.line);
+    }
+    // 1..200 ms in shuffled order: p99 is the 198th, not the largest.
+    platform::FrameTimes t;
+    for (int i = 0; i < 200; ++i) t.add(((i * 77) % 200 + 1) / 1e3);
+    EXPECT_EQ(t.summary(), "frames: 200  frame ms median 100.50  p99 198.00  max 200.00");
+    double before = platform::FrameTimes::threadCpuSeconds();
+    volatile double sink = 0;
+    for (int i = 0; i < 2000000; ++i) sink = sink + i;
+    EXPECT_GT(platform::FrameTimes::threadCpuSeconds(), before);
 }
 
 }  // namespace

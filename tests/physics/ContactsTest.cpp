@@ -219,6 +219,87 @@ TEST_F(PhysicsCost, UnchangedWorldCostsNothing) {
     EXPECT_EQ(after.overlapTests, before.overlapTests);
 }
 
+TEST_F(PhysicsCost, AppendingCostsOnlyTheAddedPoints) {
+    CollisionCounters before = world.counters();
+    ASSERT_TRUE(world.appendEdgePoints(stroke, std::vector<Vec2>{{5.02f, 0}, {5.13f, 0}}));
+    EXPECT_TRUE(update(world).empty());
+    CollisionCounters after = world.counters();
+    EXPECT_EQ(after.piecesInserted - before.piecesInserted, 2u);
+    EXPECT_EQ(after.piecesMoved, before.piecesMoved);
+    EXPECT_EQ(after.piecesRemoved, before.piecesRemoved);
+    EXPECT_LE(after.overlapTests - before.overlapTests, 8u);
+}
+
+// Growing by appends must leave the collider exactly as replacing its whole list does: the
+// same segments (short steps dropped across appends too), bounds and contacts.
+TEST(PhysicsContacts, AppendingMatchesReplacingTheWholeList) {
+    const std::vector<std::vector<Vec2>> appends[] = {
+        // pressed (a point), then away over the circle
+        {{{-1, 0}, {-1, 0}}, {{-0.5f, 0}}, {{0, 0}, {0.5f, 0}}, {{1, 0}}},
+        // steps shorter than a segment, split over several appends
+        {{{-0.3f, 0}}, {{-0.298f, 0}}, {{-0.296f, 0}, {-0.294f, 0}}, {{0.3f, 0.01f}}},
+        // a single point first, then nothing, then points
+        {{{0.05f, 0.05f}}, {}, {{2, 2}}},
+    };
+    for (size_t k = 0; k < std::size(appends); ++k) {
+        SCOPED_TRACE(k);
+        for (bool disabledWhileGrowing : {false, true}) {
+            CollisionWorld replaced, appended;
+            ColliderId c1 = replaced.addCircle({0, 0}, 0.1f, false);
+            ColliderId c2 = appended.addCircle({0, 0}, 0.1f, false);
+            ColliderId s1 = replaced.addEdge({}, 0.02f, true);
+            ColliderId s2 = appended.addEdge({}, 0.02f, true);
+            if (disabledWhileGrowing) appended.setEnabled(s2, false);
+            std::vector<Vec2> all;
+            std::vector<ContactBegin> got1, got2;
+            for (const auto& part : appends[k]) {
+                all.insert(all.end(), part.begin(), part.end());
+                ASSERT_TRUE(replaced.setEdgePoints(s1, all));
+                ASSERT_TRUE(appended.appendEdgePoints(s2, part));
+                for (auto b : update(replaced)) got1.push_back(b);
+                if (!disabledWhileGrowing)
+                    for (auto b : update(appended)) got2.push_back(b);
+            }
+            if (disabledWhileGrowing) {
+                appended.setEnabled(s2, true);
+                got2 = update(appended);
+            }
+            EXPECT_EQ(got1, got2);
+            EXPECT_EQ(got1.size(), 1u);
+            EXPECT_EQ(replaced.counters().piecesInserted - replaced.counters().piecesRemoved,
+                      appended.counters().piecesInserted - appended.counters().piecesRemoved);
+            platform::Bounds b1 = replaced.bounds(s1), b2 = appended.bounds(s2);
+            EXPECT_EQ(b1.min, b2.min);
+            EXPECT_EQ(b1.max, b2.max);
+            (void)c1, (void)c2;
+        }
+    }
+    CollisionWorld world;
+    ColliderId circle = world.addCircle({0, 0}, 1, false);
+    EXPECT_FALSE(world.appendEdgePoints(circle, std::vector<Vec2>{{1, 1}}));
+    EXPECT_FALSE(world.appendEdgePoints(99, std::vector<Vec2>{{1, 1}}));
+}
+
+// A stroke scribbled 200 times across a trigger that keeps moving (a pulsing waypoint): once
+// the pair is known, an update looks at one of the stroke's segments there, not at all 200.
+TEST(PhysicsContacts, MovingTriggerUnderADenseStrokeCostsOneSegmentAnUpdate) {
+    CollisionWorld world;
+    ColliderId waypoint = world.addCircle({0, 0}, 0.3f, false);
+    std::vector<Vec2> scribble;
+    for (int i = 0; i < 200; ++i)
+        scribble.push_back({i % 2 ? 1.0f : -1.0f, 0.001f * static_cast<float>(i)});
+    ColliderId stroke = world.addEdge(scribble, 0.05f, true);
+    EXPECT_EQ(update(world), (std::vector<ContactBegin>{pair(waypoint, stroke)}));
+    for (int k = 1; k <= 10; ++k) {
+        CollisionCounters before = world.counters();
+        world.setCircle(waypoint, {0, 0}, 0.3f + 0.01f * static_cast<float>(k));
+        EXPECT_TRUE(update(world).empty());
+        CollisionCounters after = world.counters();
+        EXPECT_LE(after.candidates - before.candidates, 2u);
+        EXPECT_LE(after.overlapTests - before.overlapTests, 2u);
+    }
+}
+
 TEST(PhysicsContacts, RemovingOrDisablingForgetsPairsSilently) {
     for (bool removeIt : {true, false}) {
         SCOPED_TRACE(removeIt ? "remove" : "disable");

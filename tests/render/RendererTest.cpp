@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
+#include "ReferencePicture.h"
 #include "RenderHarness.h"
 #include "platform/Log.h"
 #include "platform/render/DrawableTexture.h"
@@ -57,6 +59,45 @@ TEST_F(RendererTest, SortingOrderDecidesThenHierarchyOrder) {
     h.frame();
     EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
     EXPECT_TRUE(near(h.pixel(270 + 192, 480), kBlue)) << str(h.pixel(462, 480));
+}
+
+// Sprites that stay put are kept in a layer with the paper; whatever changes about one (or
+// about a sprite under it) shows on the very next frame.
+TEST_F(RendererTest, SettledSpritesRedrawOnTheFrameTheyChange) {
+    std::shared_ptr<DrawableTexture> a, b;
+    auto* low = block(w, a, kRed, {0, 0}, 0);
+    auto* high = block(w, b, kBlue, {1.5f, 0}, 1);
+    const Rgba8 kDark{0, 0, 0, 255};
+    h.frames(30);
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
+    const struct {
+        std::function<void()> change;
+        int x;
+        Rgba8 want;
+    } steps[] = {
+        {[&] {
+             low->color = Color{0, 0.5f, 0, 1};
+         },
+         270, kDark},  // a tint times red
+        {[&] {
+             low->gameObject()->setLocalPosition({-1.5f, 0, 0});
+         },
+         270, kPaper},
+        {[&] {
+             high->gameObject()->setLocalPosition({0, 0, 0});
+         },
+         270, kBlue},
+        {[&] { high->gameObject()->SetActive(false); }, 270, kPaper},
+        {[&] { low->sortingOrder = 2; }, 270 - 144, kDark},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(n++);
+        h.frames(20);  // settled again
+        step.change();
+        h.frame();
+        EXPECT_TRUE(near(h.pixel(step.x, 480), step.want)) << str(h.pixel(step.x, 480));
+    }
 }
 
 TEST_F(RendererTest, InactiveObjectsAndDisabledComponentsAreNotDrawn) {
@@ -153,6 +194,79 @@ TEST_F(RendererTest, SharpTurnsLeaveNoCracksOnScreen) {
         SDL_FreeSurface(frame);
     }
     EXPECT_EQ(cracks, 0);
+}
+
+// A long stroke is kept in layers and only its new end is drawn each frame; grown point by point
+// it must look as the same stroke drawn whole at once, and cost far fewer triangles a frame.
+TEST(RendererStroke, LongStrokeGrownPointByPointLooksAsDrawnWhole) {
+    std::vector<platform::Vec3> spiral;
+    for (int i = 0; i < 1300; ++i) {
+        float t = static_cast<float>(i) * 0.02f;
+        float r = 0.6f + 1.6f * static_cast<float>(i) / 1300;
+        spiral.push_back({r * std::cos(t), 1.5f * r * std::sin(t), 0});
+    }
+    const platform::Gradient rainbow{{{0.f, Color{1, 0.4f, 0.3f, 1}},
+                                      {0.5f, Color{0.3f, 0.8f, 0.5f, 1}},
+                                      {1.f, Color{0.6f, 0.4f, 0.9f, 1}}},
+                                     {{0.f, 1.f}, {1.f, 1.f}}};
+    auto draw = [&](int from) {
+        render_test::Harness h;
+        auto* lr = h.world->CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
+        lr->colorGradient = rainbow;
+        for (int n = from; n <= static_cast<int>(spiral.size()); ++n) {
+            lr->positions.assign(spiral.begin(), spiral.begin() + n);
+            h.frame();
+        }
+        return std::make_pair(h.frontEnd->readFrame(), h.renderer->stats().lineVertices);
+    };
+    auto [whole, wholeVertices] = draw(static_cast<int>(spiral.size()));
+    auto [grown, grownVertices] = draw(300);
+    render_test::Diff d = render_test::compare(grown, whole, 8);
+    EXPECT_LT(d.differing, 200) << "worst " << d.worst;
+    EXPECT_LT(grownVertices * 2, wholeVertices);
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(grown);
+}
+
+// Pictures hinted or hidden are made on the worker; the frame that first draws them finds
+// them made instead of making them again.
+TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    const std::string art = "art/ui/btn_next.svg";
+    pictures.setPrefetching(true);
+    const size_t before = pictures.rasterCount();
+    pictures.prefetch(art, 123, 45);
+    pictures.prefetch(art, 123, 45);  // once only
+    for (int i = 0; i < 500 && pictures.rasterCount() == before; ++i) {
+        SDL_Delay(2);
+        pictures.endFrame();
+    }
+    ASSERT_EQ(pictures.rasterCount(), before + 1);
+    platform::sdl::SdlPictures::Picture ahead, spot;
+    ASSERT_TRUE(pictures.get(art, 123, 45, false, ahead));
+    EXPECT_EQ(pictures.rasterCount(), before + 1);  // found, not made again
+    ASSERT_TRUE(pictures.get(art, 124, 45, false, spot));
+    EXPECT_EQ(ahead.w, 123);
+    EXPECT_EQ(ahead.h, 45);
+
+    // A level's template names its art and sizes: a hint per sprite with an explicit size,
+    // scaled by the copy's scale and every scale on the way down.
+    auto prefab = platform::Resources::ParsePrefab(
+        nlohmann::json::parse(R"({"name": "L", "scale": [9, 9, 1], "components": [], "children": [
+            {"name": "a", "components": [{"type": "SpriteRenderer", "sprite": "art/a.svg", "size": [2, 1]}]},
+            {"name": "b", "scale": [0.5, -2, 1], "active": false, "children": [
+                {"name": "c", "components": [{"type": "SpriteRenderer", "sprite": "art/c.svg", "size": [1, 1]}]}]},
+            {"name": "d", "components": [{"type": "SpriteRenderer", "sprite": "art/d.svg"}]}]})"),
+        "L.json", "L");
+    h.resources.HintPictures(*prefab, 1.5f);
+    auto hints = h.resources.TakePictureHints();
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].sprite, "art/a.svg");
+    EXPECT_EQ(hints[0].size, (platform::Vec2{3, 1.5f}));
+    EXPECT_EQ(hints[1].sprite, "art/c.svg");
+    EXPECT_EQ(hints[1].size, (platform::Vec2{0.75f, 3}));
+    EXPECT_TRUE(h.resources.TakePictureHints().empty());
 }
 
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {

@@ -21,6 +21,11 @@ endif()
 if(DEFINED EXPECT_LOG AND NOT out MATCHES "${EXPECT_LOG}")
   message(FATAL_ERROR "the run never logged '${EXPECT_LOG}'\n${out}")
 endif()
+# The run's own frame statistics follow on the next line.
+set(number "[0-9]+\\.[0-9][0-9]")
+if(NOT out MATCHES "levels won: [^\n]*\nframes: [1-9][0-9]*  frame ms median ${number}  p99 ${number}  max ${number}\n")
+  message(FATAL_ERROR "no frame statistics line after the levels won line:\n${out}")
+endif()
 
 execute_process(
   COMMAND "${PROFILE_TOOL}" decode "${DATA_DIR}/GameData.dat"

@@ -24,11 +24,11 @@ endif()
 
 run_game(--headless --bot --play-levels ${LEVELS} --seed 4242 --data-dir "${WORK_DIR}/recorded"
   --record "${tape}")
-if(NOT status EQUAL 0 OR NOT out MATCHES "levels won: ${LEVELS} of ${LEVELS}\n$")
+if(NOT status EQUAL 0 OR NOT out MATCHES "levels won: ${LEVELS} of ${LEVELS}\nframes: [^\n]*\n$")
   message(FATAL_ERROR "the recorded run ended with ${status}\n${out}\n${err}")
 endif()
-# The bot's own closing line is not part of the game's log (a replay runs no bot).
-string(REGEX REPLACE "levels won: [^\n]*\n$" "" recordedLog "${out}")
+# The bot's own closing lines are not part of the game's log (a replay runs no bot).
+string(REGEX REPLACE "levels won: [^\n]*\nframes: [^\n]*\n$" "" recordedLog "${out}")
 
 run_game(--replay "${tape}" --data-dir "${WORK_DIR}/replayed")
 if(NOT status EQUAL 0)
@@ -49,7 +49,7 @@ file(MAKE_DIRECTORY "${WORK_DIR}/damaged")
 file(WRITE "${WORK_DIR}/damaged/GameData.dat" "not a save")
 run_game(--headless --bot --play-levels 1 --data-dir "${WORK_DIR}/damaged"
   --record "${WORK_DIR}/damaged.qrec")
-string(REGEX REPLACE "levels won: [^\n]*\n$" "" recordedLog "${out}")
+string(REGEX REPLACE "levels won: [^\n]*\nframes: [^\n]*\n$" "" recordedLog "${out}")
 # The save's line comes first; the ad SDK's own lines follow it.
 if(NOT status EQUAL 0 OR NOT recordedLog MATCHES "^Save file could not be read [^\n]*\n")
   message(FATAL_ERROR "the run on a damaged save ended with ${status}\n${out}\n${err}")

@@ -179,13 +179,18 @@ struct CollisionWorld::Impl {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxyId)));
     }
 
+    // What a visit of forEachPieceNear asks for next.
+    enum class Next { Stop, Go, SkipOwner };
+
     // Calls visit(piece) for every piece whose fattened box overlaps box, in every tree but
-    // the segments of `skip`; visit returns false to stop.
+    // the segments of `skip`. visit returns Stop to end, SkipOwner to pass over the rest of
+    // that piece's edge (a stroke lying many times over a trigger is met once, not per
+    // segment), Go otherwise.
     template <class F>
     void forEachPieceNear(const b2AABB& box, ColliderId skip, F&& visit) const {
         bool going = true;
         auto inShapes = [&](int32 proxyId) {
-            going = visit(pieces[slotOf(shapes, proxyId)]);
+            going = visit(pieces[slotOf(shapes, proxyId)]) != Next::Stop;
             return going;
         };
         QueryAdapter<decltype(inShapes)> shapeAdapter{inShapes};
@@ -197,8 +202,9 @@ struct CollisionWorld::Impl {
             if (id == skip) return true;
             const b2DynamicTree& segments = *colliders.at(id).segments;
             auto inSegments = [&](int32 proxyId) {
-                going = visit(pieces[slotOf(segments, proxyId)]);
-                return going;
+                Next next = visit(pieces[slotOf(segments, proxyId)]);
+                going = next != Next::Stop;
+                return next == Next::Go;
             };
             QueryAdapter<decltype(inSegments)> segmentAdapter{inSegments};
             segments.Query(&segmentAdapter, box);
@@ -335,19 +341,61 @@ struct CollisionWorld::Impl {
         size_t unchangedSegments = c.kept.empty() ? 0 : c.kept.size() - 1;
 
         c.points.assign(points.begin(), points.end());
-        size_t next = common;
-        if (c.kept.empty() && !points.empty()) {
-            c.kept.push_back({toB2(points[0]), 0});
-            next = 1;
+        keepVertices(c, common);
+        return unchangedSegments;
+    }
+
+    // Adds points at the end and returns how many of the edge's segments stay as they are
+    // (all of them: a vertex is kept or not from the points before it alone).
+    size_t appendEdgePoints(Collider& c, std::span<const Vec2> points) {
+        size_t unchangedSegments = c.kept.empty() ? 0 : c.kept.size() - 1;
+        size_t next = c.points.size();
+        c.points.insert(c.points.end(), points.begin(), points.end());
+        keepVertices(c, next);
+        return unchangedSegments;
+    }
+
+    // Extends the kept vertices with those of c.points from index `next` on.
+    void keepVertices(Collider& c, size_t next) {
+        if (c.kept.empty() && !c.points.empty()) {
+            c.kept.push_back({toB2(c.points[0]), 0});
+            next = std::max<size_t>(next, 1);
         }
         constexpr float minSq = kMinSegmentLength * kMinSegmentLength;
-        for (size_t i = next; i < points.size(); ++i) {
-            b2Vec2 v = toB2(points[i]);
+        for (size_t i = next; i < c.points.size(); ++i) {
+            b2Vec2 v = toB2(c.points[i]);
             if (b2DistanceSquared(v, c.kept.back().v) > minSq) {
                 c.kept.push_back({v, static_cast<uint32_t>(i)});
             }
         }
-        return unchangedSegments;
+    }
+
+    // Brings the edge's pieces up to its kept vertices; the first `unchanged` segments are
+    // already right.
+    void rebuildEdge(ColliderId id, Collider& c, size_t unchanged) {
+        if (!c.enabled) return;
+        if (c.pointPiece) {
+            destroyPieces(c);
+            markPairsToCheck(id, c);
+        }
+        // Changed segments reuse the pieces at their index: the tree leaves a piece in place
+        // while it stays inside its fattened box, which is cheaper than taking it out and
+        // putting it back.
+        size_t segments = c.kept.size() >= 2 ? c.kept.size() - 1 : 0;
+        size_t reused = std::min(c.pieces.size(), segments);
+        for (size_t i = unchanged; i < reused; ++i) {
+            movePiece(c.pieces[i], makeSegment(c.kept[i].v, c.kept[i + 1].v, c.edgeRadius));
+        }
+        bool shrankOrMoved = reused > unchanged || c.pieces.size() > segments;
+        while (c.pieces.size() > segments) {
+            destroyPiece(c.pieces.back());
+            c.pieces.pop_back();
+        }
+        if (shrankOrMoved) {
+            markPairsToCheck(id, c);
+            recomputeSegmentBounds(c);
+        }
+        createEdgePieces(id, c);
     }
 
     void forgetPairs(ColliderId id) {
@@ -422,14 +470,16 @@ struct CollisionWorld::Impl {
             if (!p.dirty) continue;
             p.dirty = false;
             forEachPieceNear(p.aabb, p.owner, [&](const Piece& q) {
-                if (q.owner == p.owner || !(p.hasBody || q.hasBody)) return true;
-                if (!b2TestOverlap(p.aabb, q.aabb)) return true;
+                ++counters.candidates;
+                if (q.owner == p.owner || !(p.hasBody || q.hasBody)) return Next::SkipOwner;
+                if (!b2TestOverlap(p.aabb, q.aabb)) return Next::Go;
                 uint64_t key = pairKey(p.owner, q.owner);
-                if (pairSet.contains(key) || !piecesOverlap(p, q)) return true;
+                if (pairSet.contains(key)) return Next::SkipOwner;
+                if (!piecesOverlap(p, q)) return Next::Go;
                 pairSet.insert(key);
                 pairList.push_back(key);
                 begins.push_back({pairFirst(key), pairSecond(key)});
-                return true;
+                return Next::SkipOwner;
             });
         }
         dirtyPieces.clear();
@@ -495,29 +545,15 @@ bool CollisionWorld::setEdgePoints(ColliderId id, std::span<const Vec2> points) 
     Collider* c = impl_->find(id);
     if (!c || c->kind != Kind::Edge) return false;
     if (std::ranges::equal(points, c->points)) return true;
-    size_t unchanged = impl_->replaceEdgePoints(*c, points);
-    if (!c->enabled) return true;
-    if (c->pointPiece) {
-        impl_->destroyPieces(*c);
-        impl_->markPairsToCheck(id, *c);
-    }
-    // Changed segments reuse the pieces at their index: the tree leaves a piece in place while
-    // it stays inside its fattened box, which is cheaper than taking it out and putting it back.
-    size_t segments = c->kept.size() >= 2 ? c->kept.size() - 1 : 0;
-    size_t reused = std::min(c->pieces.size(), segments);
-    for (size_t i = unchanged; i < reused; ++i) {
-        impl_->movePiece(c->pieces[i], makeSegment(c->kept[i].v, c->kept[i + 1].v, c->edgeRadius));
-    }
-    bool shrankOrMoved = reused > unchanged || c->pieces.size() > segments;
-    while (c->pieces.size() > segments) {
-        impl_->destroyPiece(c->pieces.back());
-        c->pieces.pop_back();
-    }
-    if (shrankOrMoved) {
-        impl_->markPairsToCheck(id, *c);
-        impl_->recomputeSegmentBounds(*c);
-    }
-    impl_->createEdgePieces(id, *c);
+    impl_->rebuildEdge(id, *c, impl_->replaceEdgePoints(*c, points));
+    return true;
+}
+
+bool CollisionWorld::appendEdgePoints(ColliderId id, std::span<const Vec2> points) {
+    Collider* c = impl_->find(id);
+    if (!c || c->kind != Kind::Edge) return false;
+    if (points.empty()) return true;
+    impl_->rebuildEdge(id, *c, impl_->appendEdgePoints(*c, points));
     return true;
 }
 
@@ -559,7 +595,7 @@ std::optional<Hit> CollisionWorld::queryPoint(Vec2 p) const {
             b2TestOverlap(&point, 0, &shapeOf(q.shape), 0, identity(), identity())) {
             best = q.owner;
         }
-        return true;
+        return Impl::Next::Go;
     });
     if (best == 0) return std::nullopt;
     return Hit{best, p, bounds(best)};

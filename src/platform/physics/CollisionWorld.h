@@ -43,6 +43,7 @@ struct CollisionCounters {
     uint64_t piecesRemoved = 0;
     uint64_t piecesMoved = 0;   // reshaped in place: a moved circle or box, a changed segment
     uint64_t overlapTests = 0;  // exact shape-against-shape tests made by updateContacts
+    uint64_t candidates = 0;    // pieces near a changed piece that updateContacts looked at
 };
 
 class CollisionWorld {
@@ -73,6 +74,9 @@ class CollisionWorld {
     /// Replaces the whole point list. Only the segments after the part the new list shares with
     /// the old one are rebuilt, so growing a stroke by a point costs one segment.
     bool setEdgePoints(ColliderId id, std::span<const Vec2> points);
+    /// The same as setEdgePoints with the current list followed by `points`, in time of the
+    /// added points only.
+    bool appendEdgePoints(ColliderId id, std::span<const Vec2> points);
 
     /// A disabled collider drops its pairs at once without any report, meets nothing and is not
     /// found by queries. Enabling it again counts every overlap it then has as a new begin.

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,31 +14,92 @@ constexpr int kChannels = 32;
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
+}  // namespace
+
+// SDL_mixer is opened when a device is: its codec libraries (a score of them) are not loaded
+// by runs that play silently, which makes a headless start markedly quicker.
+struct Mixer {
+    decltype(&Mix_Init) Init;
+    decltype(&Mix_Quit) Quit;
+    decltype(&Mix_OpenAudio) OpenAudio;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_Playing) Playing;
+    decltype(&Mix_GetChunk) GetChunk;
+    decltype(&Mix_Volume) Volume;
+};
+
+namespace {
+
+const Mixer* mixer(std::string& problem) {
+    static Mixer m{};
+    static std::string failed;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            failed = dlerror();
+        } else {
+            bool all = true;
+            auto get = [&](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+                if (!fn) all = false;
+            };
+            get(m.Init, "Mix_Init");
+            get(m.Quit, "Mix_Quit");
+            get(m.OpenAudio, "Mix_OpenAudio");
+            get(m.CloseAudio, "Mix_CloseAudio");
+            get(m.AllocateChannels, "Mix_AllocateChannels");
+            get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+            get(m.FreeChunk, "Mix_FreeChunk");
+            get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+            get(m.HaltChannel, "Mix_HaltChannel");
+            get(m.Playing, "Mix_Playing");
+            get(m.GetChunk, "Mix_GetChunk");
+            get(m.Volume, "Mix_Volume");
+            if (!all) failed = "libSDL2_mixer lacks a function";
+        }
+    }
+    problem = failed;
+    return failed.empty() ? &m : nullptr;
+}
 }  // namespace
 
 SdlAudio::SdlAudio(Resources& resources, bool open) : resources_(resources) {
     if (!open) return;
+    std::string problem;
+    mix_ = mixer(problem);
+    if (!mix_) {
+        Log::write("Audio unavailable, playing silently: " + problem);
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::write(std::string("Audio unavailable, playing silently: ") + SDL_GetError());
         return;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    mix_->Init(MIX_INIT_OGG);
+    if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::write(std::string("Audio unavailable, playing silently: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(kChannels);
+    mix_->AllocateChannels(kChannels);
     open_ = true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix_->HaltChannel(-1);
     for (auto& [path, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (c) mix_->FreeChunk(c);
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -47,7 +110,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clipPath) {
     std::string problem;
     try {
         auto file = resources_.resolveFile(clipPath);
-        c = Mix_LoadWAV(file.string().c_str());
+        c = mix_->LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
         if (!c) problem = Mix_GetError();
     } catch (const std::exception& e) {
         problem = e.what();
@@ -58,7 +121,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clipPath) {
 }
 
 bool SdlAudio::owns(const Voice& v) const {
-    return v.channel >= 0 && Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == v.chunk;
+    return v.channel >= 0 && mix_->Playing(v.channel) && mix_->GetChunk(v.channel) == v.chunk;
 }
 
 int SdlAudio::play(const std::string& clipPath, float volume, bool loop) {
@@ -68,10 +131,10 @@ int SdlAudio::play(const std::string& clipPath, float volume, bool loop) {
     if (open_) {
         v.chunk = chunk(clipPath);
         if (!v.chunk) return 0;
-        v.channel = Mix_PlayChannel(-1, v.chunk, loop ? -1 : 0);
+        v.channel = mix_->PlayChannelTimed(-1, v.chunk, loop ? -1 : 0, -1);
         // Every channel busy: this effect is dropped, as on a phone's sound pool.
         if (v.channel < 0) return 0;
-        Mix_Volume(v.channel, mixVolume(volume));
+        mix_->Volume(v.channel, mixVolume(volume));
     }
     // Finished silent voices are forgotten; looping ones live until stopped.
     for (auto it = voices_.begin(); it != voices_.end();)
@@ -83,13 +146,14 @@ int SdlAudio::play(const std::string& clipPath, float volume, bool loop) {
 
 void SdlAudio::setVolume(int voice, float volume) {
     auto it = voices_.find(voice);
-    if (it != voices_.end() && owns(it->second)) Mix_Volume(it->second.channel, mixVolume(volume));
+    if (it != voices_.end() && owns(it->second))
+        mix_->Volume(it->second.channel, mixVolume(volume));
 }
 
 void SdlAudio::stop(int voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    if (owns(it->second)) Mix_HaltChannel(it->second.channel);
+    if (owns(it->second)) mix_->HaltChannel(it->second.channel);
     voices_.erase(it);
 }
 

@@ -17,6 +17,8 @@ class Resources;
 
 namespace platform::sdl {
 
+struct Mixer;
+
 class SdlAudio final : public AudioDevice {
   public:
     // `open` false: no device at all (headless runs).
@@ -42,6 +44,7 @@ class SdlAudio final : public AudioDevice {
     bool owns(const Voice& v) const;
 
     Resources& resources_;
+    const Mixer* mix_ = nullptr;  // SDL_mixer, opened with the device
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;  // nullptr: unreadable, already logged
     std::map<int, Voice> voices_;

@@ -3,7 +3,23 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <utility>
+#include <vector>
+
 namespace platform::sdl {
+namespace {
+// Headless renderers and the surfaces they draw into (one per live front end).
+std::vector<std::pair<SDL_Renderer*, SDL_Surface*>>& softwareTargets() {
+    static std::vector<std::pair<SDL_Renderer*, SDL_Surface*>> targets;
+    return targets;
+}
+}  // namespace
+
+SDL_Surface* SdlFrontEnd::softwareTarget(SDL_Renderer* renderer) {
+    for (auto& [r, s] : softwareTargets())
+        if (r == renderer) return s;
+    return nullptr;
+}
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
                                                  std::string& error) {
@@ -41,12 +57,15 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
     IMG_Init(IMG_INIT_PNG);
     const int w = std::max(1, options.width), h = std::max(1, options.height);
     if (options.headless) {
-        fe->target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        // ARGB8888: the layout SDL's blending fills and blits have fast paths for (RGBA32
+        // falls back to a generic per-pixel path several times slower).
+        fe->target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (fe->target_) fe->renderer_ = SDL_CreateSoftwareRenderer(fe->target_);
         if (!fe->renderer_) {
             error = std::string("cannot create the offscreen renderer: ") + SDL_GetError();
             return nullptr;
         }
+        softwareTargets().emplace_back(fe->renderer_, fe->target_);
         return fe;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -72,6 +91,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
+    std::erase_if(softwareTargets(), [this](const auto& t) { return t.first == renderer_; });
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
     if (window_) SDL_DestroyWindow(window_);

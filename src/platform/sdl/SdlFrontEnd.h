@@ -42,6 +42,9 @@ class SdlFrontEnd {
     // The frame drawn so far (call before present), as RGBA rows.
     SDL_Surface* readFrame() const;  // caller frees
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
+    // The memory surface a headless front end's renderer draws into; nullptr for any other
+    // renderer. Lets the renderer blend big areas itself on the software path.
+    static SDL_Surface* softwareTarget(SDL_Renderer* renderer);
 
   private:
     SdlFrontEnd() = default;

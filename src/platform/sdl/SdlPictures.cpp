@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -16,7 +17,10 @@
 namespace platform::sdl {
 namespace {
 
-constexpr uint64_t kKeepFrames = 300;  // six seconds at 50 frames per second
+// Rasters not drawn in the last frame are kept up to this many bytes in all, the least
+// recently drawn dropped first: a win's pictures are still there at the next win, while a
+// level's own pictures, never drawn again, make way.
+constexpr size_t kKeepBytes = size_t{24} << 20;  // texture and pixel copy counted
 constexpr int kMaxRaster = 4096;
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -30,8 +34,16 @@ bool endsWith(const std::string& s, const char* suffix) {
 // size made instead of being rasterized again every frame.
 constexpr int kNewSizesPerSecond = 6;
 
+// SDL_image's SVG reader is not safe to run on two threads at once (seen as wrong pixels):
+// the picture worker and the frame thread take turns.
+std::mutex& svgMutex() {
+    static std::mutex m;
+    return m;
+}
+
 // IMG_LoadSizedSVG_RW does not close its source.
 SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
+    std::lock_guard lock(svgMutex());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
@@ -39,8 +51,37 @@ SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
     return s;
 }
 
+// `source` at exactly width x height (stretched when its shape differs); takes ownership of
+// an owned source.
+SDL_Surface* exactSize(SDL_Surface* source, bool ownSource, int width, int height) {
+    if (!source || (source->w == width && source->h == height)) return source;
+    SDL_Surface* exact =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (exact && SDL_SoftStretchLinear(source, nullptr, exact, nullptr) != 0) {
+        SDL_FreeSurface(exact);
+        exact = nullptr;
+    }
+    if (ownSource) SDL_FreeSurface(source);
+    return exact;
+}
+
+// An SVG as RGBA32 pixels at exactly width x height. Safe on any thread.
+SDL_Surface* rasterizeExact(const std::string& bytes, int width, int height) {
+    // SDL_image keeps the picture's aspect; a box of another shape is stretched.
+    SDL_Surface* raw = rasterizeSvg(bytes, width, height);
+    if (!raw) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    return exactSize(rgba, true, width, height);
+}
+
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    // In the layout of the frame itself, so the software renderer blends with its fast path.
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb ? argb : s);
+    if (argb && argb != s) SDL_FreeSurface(argb);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -61,7 +102,10 @@ void SdlPictures::InstallDecoder() {
             if (width <= 0 && size) width = static_cast<int>(std::lround(size->x));
             if (height <= 0 && size && size->x > 0)
                 height = static_cast<int>(std::lround(width * size->y / size->x));
-            raw = IMG_LoadSizedSVG_RW(rw, width, height);
+            {
+                std::lock_guard lock(svgMutex());
+                raw = IMG_LoadSizedSVG_RW(rw, width, height);
+            }
             SDL_RWclose(rw);
         } else {
             raw = IMG_Load(file.string().c_str());
@@ -98,6 +142,14 @@ SdlPictures::SdlPictures(SDL_Renderer* renderer, Resources& resources)
 }
 
 SdlPictures::~SdlPictures() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (auto& job : jobs_)
+        if (job->result) SDL_FreeSurface(job->result);
     for (auto& [path, e] : entries_)
         for (auto& r : e.rasters) release(r);
     if (checker_) SDL_DestroyTexture(checker_);
@@ -132,13 +184,10 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         if (endsWith(path, ".svg")) {
             auto size = render::readPictureSize(file);
             if (!size) throw std::runtime_error("not an SVG picture");
-            // Rasterize once small to prove the rest of the file is a picture too.
-            SDL_Surface* probe = rasterizeSvg(bytes, 8, 8);
-            if (!probe) throw std::runtime_error(IMG_GetError());
-            SDL_FreeSurface(probe);
+            // The rest of the file is proven when it is first rasterized (see get).
             e.kind = Entry::Kind::Vector;
             e.native = *size;
-            e.bytes = std::move(bytes);
+            e.bytes = std::make_shared<const std::string>(std::move(bytes));
         } else {
             SDL_Surface* raw =
                 IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
@@ -200,30 +249,15 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         return nearest;
     }
 
-    SDL_Surface* source = nullptr;
-    bool ownSource = false;
+    SDL_Surface* exact = nullptr;
     if (e.kind == Entry::Kind::Vector) {
-        // SDL_image keeps the picture's aspect; a box of another shape is stretched below.
-        SDL_Surface* raw = rasterizeSvg(e.bytes, width, height);
-        if (!raw) return nullptr;
-        source = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        ownSource = true;
+        exact = takePrefetched(path, width, height);
+        if (!exact) exact = rasterizeExact(*e.bytes, width, height);
     } else {
         for (auto& r : e.rasters)
-            if (r.original) source = r.surface;
+            if (r.original) exact = exactSize(r.surface, false, width, height);
     }
-    if (!source) return nullptr;
-    SDL_Surface* exact = source;
-    if (source->w != width || source->h != height) {
-        exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        if (exact && SDL_SoftStretchLinear(source, nullptr, exact, nullptr) != 0) {
-            SDL_FreeSurface(exact);
-            exact = nullptr;
-        }
-        if (ownSource) SDL_FreeSurface(source);
-        if (!exact) return nullptr;
-    }
+    if (!exact) return nullptr;
     Raster r;
     r.surface = exact;
     r.w = width, r.h = height;
@@ -231,6 +265,91 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     ++e.madeRecently;
     e.rasters.push_back(r);
     return &e.rasters.back();
+}
+
+void SdlPictures::prefetch(const std::string& path, int width, int height) {
+    if (!prefetching_ || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
+        height > kMaxRaster)
+        return;
+    Entry& e = entry(path);
+    if (e.kind != Entry::Kind::Vector) return;
+    for (auto& r : e.rasters)
+        if (r.w == width && r.h == height) return;
+    // An animating picture is drawn from the nearest size made (see rasterFor).
+    if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) return;
+    std::lock_guard lock(mutex_);
+    for (auto& j : jobs_)
+        if (j->w == width && j->h == height && j->path == path) return;
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->bytes = e.bytes;
+    job->w = width, job->h = height;
+    jobs_.push_back(job);
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    wake_.notify_all();
+}
+
+void SdlPictures::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] {
+            return stop_ || std::any_of(jobs_.begin(), jobs_.end(),
+                                        [](const auto& j) { return !j->started; });
+        });
+        if (stop_) return;
+        auto it =
+            std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->started; });
+        std::shared_ptr<Job> job = *it;
+        job->started = true;
+        lock.unlock();
+        SDL_Surface* made = rasterizeExact(*job->bytes, job->w, job->h);
+        lock.lock();
+        job->result = made;
+        job->done = true;
+        done_.notify_all();
+    }
+}
+
+SDL_Surface* SdlPictures::takePrefetched(const std::string& path, int width, int height) {
+    std::unique_lock lock(mutex_);
+    auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) {
+        return j->w == width && j->h == height && j->path == path;
+    });
+    if (it == jobs_.end()) return nullptr;
+    std::shared_ptr<Job> job = *it;
+    if (!job->started) {
+        // Not begun: quicker made here than waited for behind other pictures.
+        jobs_.erase(it);
+        return nullptr;
+    }
+    done_.wait(lock, [&] { return job->done; });
+    jobs_.erase(std::find(jobs_.begin(), jobs_.end(), job));
+    return job->result;
+}
+
+void SdlPictures::collectPrefetched() {
+    std::vector<std::shared_ptr<Job>> finished;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if ((*it)->done) {
+                finished.push_back(*it);
+                it = jobs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& job : finished) {
+        if (!job->result) continue;
+        Entry& e = entry(job->path);
+        Raster r;
+        r.surface = job->result;
+        r.w = job->w, r.h = job->h;
+        r.texture = textureFrom(renderer_, r.surface);
+        r.lastUsed = frame_;
+        e.rasters.push_back(r);
+    }
 }
 
 SDL_Texture* SdlPictures::silhouetteOf(Raster& r) {
@@ -264,6 +383,11 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
         return checker_ != nullptr;
     }
     Raster* r = rasterFor(path, e, width, height);
+    if (!r && e.kind == Entry::Kind::Vector && e.rasters.empty()) {
+        e.kind = Entry::Kind::Missing;
+        Log::write("Picture not loaded: " + path + " (" + IMG_GetError() + ")");
+        return get(path, width, height, wantSilhouette, out);
+    }
     if (!r || !r->texture) return false;
     r->lastUsed = frame_;
     out.texture = r->texture;
@@ -286,17 +410,37 @@ Vec2 SdlPictures::nativeSize(const std::string& path) {
 }
 
 void SdlPictures::endFrame() {
+    collectPrefetched();
     ++frame_;
     const bool newSecond = frame_ % 50 == 0;
+    // Idle rasters from the least recently drawn, until they fit in the budget.
+    struct Idle {
+        uint64_t lastUsed;
+        Raster* raster;
+    };
+    std::vector<Idle> idle;
+    size_t idleBytes = 0;
     for (auto& [path, e] : entries_) {
         if (newSecond) e.madeRecently = 0;
         if (e.kind == Entry::Kind::Drawable) continue;
         for (auto& r : e.rasters)
-            if (!r.original && r.lastUsed + kKeepFrames < frame_) release(r);
+            if (!r.original && r.lastUsed + 1 < frame_) {
+                idle.push_back({r.lastUsed, &r});
+                idleBytes += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 8;
+            }
+    }
+    if (idleBytes <= kKeepBytes) return;
+    std::sort(idle.begin(), idle.end(),
+              [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });
+    for (const Idle& i : idle) {
+        if (idleBytes <= kKeepBytes) break;
+        idleBytes -= static_cast<size_t>(i.raster->w) * static_cast<size_t>(i.raster->h) * 8;
+        release(*i.raster);
+    }
+    for (auto& [path, e] : entries_)
         e.rasters.erase(std::remove_if(e.rasters.begin(), e.rasters.end(),
                                        [](const Raster& r) { return r.texture == nullptr; }),
                         e.rasters.end());
-    }
 }
 
 size_t SdlPictures::rasterCount() const {

@@ -5,8 +5,12 @@
 // and draws as a magenta/white checker instead.
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +46,14 @@ class SdlPictures {
     // The picture's own size in canvas pixels (the fallback's when unreadable).
     Vec2 nativeSize(const std::string& path);
 
-    // Drops rasters not drawn for a while.
+    // Starts rasterizing an SVG picture at width x height on a worker thread, unless that size
+    // is made or on its way, so drawing it later costs no rasterizing on the frame.
+    void prefetch(const std::string& path, int width, int height);
+    // Off by default: with the worker on, the bot loses scene levels it wins without it (not
+    // understood yet), so pictures are made on the frame thread only.
+    void setPrefetching(bool on) { prefetching_ = on; }
+
+    // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
     size_t rasterCount() const;
 
@@ -57,7 +68,7 @@ class SdlPictures {
     };
     struct Entry {
         enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
-        std::string bytes;  // the SVG file, rasterized again at new sizes
+        std::shared_ptr<const std::string> bytes;  // the SVG file, rasterized again at new sizes
         Vec2 native{64, 64};
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
@@ -69,6 +80,24 @@ class SdlPictures {
     Raster* drawableRaster(const std::string& path, Entry& e);
     SDL_Texture* silhouetteOf(Raster& r);
     void release(Raster& r);
+    // Prefetched pixels of that size (waiting when they are being made), or nullptr.
+    SDL_Surface* takePrefetched(const std::string& path, int width, int height);
+    void collectPrefetched();
+    void work();
+
+    struct Job {
+        std::string path;
+        std::shared_ptr<const std::string> bytes;
+        int w = 0, h = 0;
+        bool started = false, done = false;
+        SDL_Surface* result = nullptr;
+    };
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::shared_ptr<Job>> jobs_;
+    bool stop_ = false;
+    bool prefetching_ = false;
+    std::thread worker_;
 
     SDL_Renderer* renderer_;
     Resources& resources_;

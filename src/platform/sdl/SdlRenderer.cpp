@@ -7,6 +7,8 @@
 #include "platform/World.h"
 #include "platform/render/DrawLook.h"
 #include "platform/render/Renderers.h"
+#include "platform/sdl/SdlFrontEnd.h"
+#include "platform/sdl/SoftBlend.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UI.h"
@@ -53,6 +55,7 @@ Vec2 boxPoint(Vec2 centre, Vec2 size, float angleDeg, float u, float v) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer),
+      softwareTarget_(SdlFrontEnd::softwareTarget(renderer)),
       resources_(resources),
       pictures_(renderer, resources),
       text_(renderer, resources) {
@@ -65,6 +68,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
 
 SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
+    if (base_) SDL_DestroyTexture(base_);
+    for (auto& [line, layer] : strokeLayers_) {
+        if (layer.front) SDL_DestroyTexture(layer.front);
+        if (layer.back) SDL_DestroyTexture(layer.back);
+    }
 }
 
 Vec2 SdlRenderer::toScreen(Vec3 w) const {
@@ -87,13 +95,17 @@ void SdlRenderer::drawBackground() {
     if (!paper_ || paperW_ != w || paperH_ != h) {
         if (paper_) SDL_DestroyTexture(paper_);
         paper_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         paperW_ = w, paperH_ = h;
         if (paper_) {
             // Paper with a faint ink dot every 36 canvas pixels. Only the pixels near a dot
             // are computed: this runs at start-up and on every resize.
-            const render::Rgba8 plain = render::toRgba8(Color::rgb(kPaper));
-            std::vector<render::Rgba8> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
+            auto argb = [](Color c) {
+                render::Rgba8 b = render::toRgba8(c);
+                return Uint32{b.a} << 24 | Uint32{b.r} << 16 | Uint32{b.g} << 8 | b.b;
+            };
+            const Uint32 plain = argb(Color::rgb(kPaper));
+            std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
             Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
             float unit = static_cast<float>(h) / kCanvasHeight;
             float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
@@ -112,7 +124,7 @@ void SdlRenderer::drawBackground() {
                             if (cover > 0)
                                 px[static_cast<size_t>(y) * static_cast<size_t>(w) +
                                    static_cast<size_t>(x)] =
-                                    render::toRgba8(Color::lerp(paper, ink, 0.06f * cover));
+                                    argb(Color::lerp(paper, ink, 0.06f * cover));
                         }
                 }
             SDL_UpdateTexture(paper_, nullptr, px.data(), w * 4);
@@ -143,8 +155,116 @@ void SdlRenderer::drawBackground() {
     }
 }
 
-void SdlRenderer::collectWorld(const GameObject& go) {
+void SdlRenderer::prefetchInactive(const GameObject& go) {
+    for (auto& c : go.components()) {
+        auto* sr = dynamic_cast<const SpriteRenderer*>(c.get());
+        if (!sr || !sr->enabled() || sr->sprite.empty() || sr->size.x <= 0 || sr->size.y <= 0)
+            continue;
+        Placement p = place(go, sr->size, Look{});
+        pictures_.prefetch(sr->sprite, std::max(1, static_cast<int>(std::lround(p.size.x))),
+                           std::max(1, static_cast<int>(std::lround(p.size.y))));
+    }
+    for (auto* child : go.children()) prefetchInactive(*child);
+}
+
+void SdlRenderer::prefetchCanvas(const GameObject& go) {
     if (!go.activeSelf()) return;
+    for (auto& c : go.components()) {
+        auto* img = dynamic_cast<const Image*>(c.get());
+        if (!img || !img->enabled() || img->sprite.empty()) continue;
+        Placement p = place(go, img->size, Look{});
+        Vec2 size = p.size;
+        if (img->preserveAspect) {
+            Vec2 native = pictures_.nativeSize(img->sprite);
+            if (native.x > 0 && native.y > 0)
+                size = native * std::min(p.size.x / native.x, p.size.y / native.y);
+        }
+        if (size.x >= 0.5f && size.y >= 0.5f)
+            pictures_.prefetch(img->sprite, std::max(1, static_cast<int>(std::lround(size.x))),
+                               std::max(1, static_cast<int>(std::lround(size.y))));
+    }
+    for (auto* child : go.children()) prefetchCanvas(*child);
+}
+
+namespace {
+// Frames a world sprite must stay as it is before it joins the retained base layer.
+constexpr int kSettledFrames = 10;
+}  // namespace
+
+SdlRenderer::SpriteLook SdlRenderer::lookOf(const WorldItem& item) const {
+    SpriteLook k;
+    k.sprite = item.sprite;
+    k.path = item.sprite->sprite;
+    k.color = item.sprite->color;
+    k.flip = item.sprite->flipX != (item.go->lossyScale().x < 0);
+    Vec2 size = item.sprite->size;
+    if (size.x <= 0 || size.y <= 0) size = {-1, -1};  // the picture's own size
+    Placement p = place(*item.go, size, Look{});
+    k.centre = p.centre, k.size = p.size, k.angle = p.angle;
+    k.plain = item.sprite->material.shader.empty();
+    return k;
+}
+
+size_t SdlRenderer::drawBase() {
+    // How many leading world sprites have settled: those are drawn into the base layer with
+    // the letterbox and the paper, and the layer is copied whole while they stay as they are.
+    std::vector<SpriteLook> looks;
+    size_t settled = 0;
+    bool counting = true;
+    for (size_t i = 0; i < worldItems_.size() && counting; ++i) {
+        const WorldItem& item = worldItems_[i];
+        if (!item.sprite) break;
+        SpriteLook k = lookOf(item);
+        const SpriteLook* before = i < lastLooks_.size() ? &lastLooks_[i] : nullptr;
+        k.settledFrames = before && before->same(k) ? before->settledFrames + 1 : 0;
+        if (k.settledFrames < kSettledFrames || !k.plain) counting = false;
+        if (counting) ++settled;
+        looks.push_back(k);
+    }
+    lastLooks_ = std::move(looks);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float view[7] = {vx_, vy_, vw_, vh_, ppu_, cameraPos_.x, cameraPos_.y};
+    if (settled == 0 || !SDL_RenderTargetSupported(renderer_) || SDL_GetRenderTarget(renderer_)) {
+        drawBackground();
+        return 0;
+    }
+    bool valid = base_ && baseW_ == ow && baseH_ == oh && baseCount_ == settled &&
+                 std::equal(std::begin(view), std::end(view), std::begin(baseView_));
+    for (size_t i = 0; valid && i < settled; ++i) valid = baseLooks_[i].same(lastLooks_[i]);
+    if (!valid) {
+        if (!base_ || baseW_ != ow || baseH_ != oh) {
+            if (base_) SDL_DestroyTexture(base_);
+            base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      ow, oh);
+            baseW_ = ow, baseH_ = oh;
+            if (!base_) {
+                drawBackground();
+                return 0;
+            }
+            SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+        }
+        SDL_SetRenderTarget(renderer_, base_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        drawBackground();
+        for (size_t i = 0; i < settled; ++i)
+            drawSprite(*worldItems_[i].go, *worldItems_[i].sprite, Look{});
+        SDL_SetRenderTarget(renderer_, nullptr);
+        baseLooks_.assign(lastLooks_.begin(), lastLooks_.begin() + static_cast<long>(settled));
+        baseCount_ = settled;
+        std::copy(std::begin(view), std::end(view), std::begin(baseView_));
+    }
+    SDL_RenderCopy(renderer_, base_, nullptr, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return settled;
+}
+
+void SdlRenderer::collectWorld(const GameObject& go) {
+    if (!go.activeSelf()) {
+        // Hidden art (a level's finished picture) is made ahead, on the picture worker.
+        if (frame_ % 10 == 0) prefetchInactive(go);
+        return;
+    }
     bool isCanvas = false;
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
@@ -171,7 +291,10 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     ppu_ = vh_ / (2 * cam.orthographicSize);
     cameraPos_ = cam.position;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    drawBackground();
+    for (const auto& hint : resources_.TakePictureHints())
+        pictures_.prefetch(hint.sprite,
+                           std::max(1, static_cast<int>(std::lround(hint.size.x * ppu_))),
+                           std::max(1, static_cast<int>(std::lround(hint.size.y * ppu_))));
 
     worldItems_.clear();
     canvases_.clear();
@@ -179,14 +302,30 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         for (GameObject* root : scene->roots) collectWorld(*root);
     std::stable_sort(worldItems_.begin(), worldItems_.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
-    for (const auto& item : worldItems_) {
-        if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
-        if (item.line) drawLine(*item.line);
-    }
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
+    // A screen that has just appeared needs many new pictures: the worker makes those it can
+    // while this thread draws and makes the rest.
+    for (const auto& c : canvases_) prefetchCanvas(*c.go);
+
+    size_t first = drawBase();
+    for (size_t i = first; i < worldItems_.size(); ++i) {
+        const auto& item = worldItems_[i];
+        if (item.sprite) drawSprite(*item.go, *item.sprite, Look{});
+        if (item.line) drawLine(*item.line, true);
+    }
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
+    for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
+        if (it->second.lastFrame == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.front) SDL_DestroyTexture(it->second.front);
+        if (it->second.back) SDL_DestroyTexture(it->second.back);
+        it = strokeLayers_.erase(it);
+    }
+    ++frame_;
     pictures_.endFrame();
     text_.endFrame();
 }
@@ -302,6 +441,28 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
 void SdlRenderer::drawQuad(const Placement& p, Color tint) {
     if (tint.a <= 0) return;
     SDL_Color c = sdlColour(tint);
+    if (std::abs(p.angle) < 0.01f) {
+        // An upright box is a rectangle fill: the software renderer blends a rectangle far
+        // faster than it fills two triangles (a popup's full-screen dim costs a tenth).
+        int x0 = static_cast<int>(std::lround(p.centre.x - p.size.x / 2));
+        int x1 = static_cast<int>(std::lround(p.centre.x + p.size.x / 2));
+        int y0 = static_cast<int>(std::lround(p.centre.y - p.size.y / 2));
+        int y1 = static_cast<int>(std::lround(p.centre.y + p.size.y / 2));
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        if (softwareTarget_ && c.a < 255 && r.w * r.h >= 4096 && !SDL_GetRenderTarget(renderer_)) {
+            SDL_Rect clipped = r;
+            if (!clips_.empty() && !SDL_IntersectRect(&r, &clips_.back(), &clipped)) return;
+            SDL_RenderFlush(renderer_);
+            if (blendFillArgb8888(softwareTarget_, clipped, c)) return;
+        }
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
     SDL_Vertex v[4];
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
@@ -397,20 +558,29 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     ++stats_.texts;
 }
 
-void SdlRenderer::drawLine(const LineRenderer& lr) {
+void SdlRenderer::drawLine(const LineRenderer& lr, bool retained) {
     const int n = lr.positionCount();
     if (n == 0 || lr.width <= 0) return;
+    if (retained && drawRetainedLine(lr)) return;
     linePoints_.resize(static_cast<size_t>(n));
-    lineColours_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         linePoints_[static_cast<size_t>(i)] = toScreen(lr.positions[static_cast<size_t>(i)]);
-        float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+    drawStrokeRange(lr, linePoints_.data(), 0, n - 1, n);
+}
+
+void SdlRenderer::drawStrokeRange(const LineRenderer& lr, const Vec2* points, int first, int last,
+                                  int n) {
+    const int count = last - first + 1;
+    if (count <= 0) return;
+    lineColours_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float t = n > 1 ? static_cast<float>(first + i) / static_cast<float>(n - 1) : 0.0f;
         lineColours_[static_cast<size_t>(i)] = render::toRgba8(lr.colorGradient.Evaluate(t));
     }
     // Points under a pixel apart add nothing visible but cost triangles to fill.
     render::LineStyle style{lr.width * ppu_, lr.roundCaps};
     style.mergeDistance = 1.5f;
-    render::buildLineMesh(linePoints_.data(), lineColours_.data(), n, style, mesh_);
+    render::buildLineMesh(points + first, lineColours_.data(), count, style, mesh_);
     if (mesh_.indices.empty()) return;
     // An opaque stroke needs no blending (the software renderer fills it much faster).
     bool opaque = std::all_of(lineColours_.begin(), lineColours_.end(),
@@ -424,6 +594,100 @@ void SdlRenderer::drawLine(const LineRenderer& lr) {
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++stats_.lines;
     stats_.lineVertices += mesh_.vertexCount();
+}
+
+namespace {
+// Strokes shorter than this are drawn whole every frame (as cheap as the layers, and exact).
+constexpr int kLayeredFrom = 512;
+// Points of the back layer drawn each frame.
+constexpr int kSlice = 512;
+}  // namespace
+
+bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {
+    const int n = lr.positionCount();
+    if (n < kLayeredFrom || !SDL_RenderTargetSupported(renderer_) || SDL_GetRenderTarget(renderer_))
+        return false;
+    // Blended strokes depend on what lies under each piece; only opaque ones are layered.
+    for (const auto& key : lr.colorGradient.alphaKeys)
+        if (key.second < 1) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    StrokeLayer& L = strokeLayers_[&lr];
+    L.lastFrame = frame_;
+    const float view[7] = {vx_, vy_, vw_, vh_, ppu_, cameraPos_.x, cameraPos_.y};
+    const size_t had = L.positions.size();
+    bool same = L.w == ow && L.h == oh && L.width == lr.width && L.roundCaps == lr.roundCaps &&
+                L.gradient.colorKeys == lr.colorGradient.colorKeys &&
+                L.gradient.alphaKeys == lr.colorGradient.alphaKeys &&
+                std::equal(std::begin(view), std::end(view), std::begin(L.view)) &&
+                had <= static_cast<size_t>(n) &&
+                std::equal(L.positions.begin(), L.positions.end(), lr.positions.begin());
+    if (!same) {
+        if (L.w != ow || L.h != oh) {
+            if (L.front) SDL_DestroyTexture(L.front);
+            if (L.back) SDL_DestroyTexture(L.back);
+            L.front = L.back = nullptr;
+        }
+        L.w = ow, L.h = oh;
+        L.width = lr.width, L.roundCaps = lr.roundCaps, L.gradient = lr.colorGradient;
+        std::copy(std::begin(view), std::end(view), std::begin(L.view));
+        L.positions.clear();
+        L.screen.clear();
+        L.frontN = L.backN = L.backDone = 0;
+    }
+    for (SDL_Texture** t : {&L.front, &L.back}) {
+        if (*t) continue;
+        *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow,
+                               oh);
+        if (!*t) {
+            strokeLayers_.erase(&lr);
+            return false;
+        }
+        SDL_SetTextureBlendMode(*t, SDL_BLENDMODE_BLEND);
+    }
+    const float pad = lr.width * ppu_ / 2 + 2;
+    for (size_t i = L.positions.size(); i < static_cast<size_t>(n); ++i) {
+        L.positions.push_back(lr.positions[i]);
+        Vec2 p = toScreen(lr.positions[i]);
+        if (L.screen.empty()) L.minX = L.maxX = p.x, L.minY = L.maxY = p.y;
+        L.minX = std::min(L.minX, p.x - pad), L.maxX = std::max(L.maxX, p.x + pad);
+        L.minY = std::min(L.minY, p.y - pad), L.maxY = std::max(L.maxY, p.y + pad);
+        L.screen.push_back(p);
+    }
+
+    // A slice of the back layer.
+    if (L.backN == 0 && L.frontN != n) {
+        L.backN = n, L.backDone = 0;
+        SDL_SetRenderTarget(renderer_, L.back);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+    } else if (L.backN > 0) {
+        SDL_SetRenderTarget(renderer_, L.back);
+    }
+    if (L.backN > 0) {
+        int first = L.backDone, last = std::min(L.backN - 1, first + kSlice);
+        drawStrokeRange(lr, L.screen.data(), first, last, L.backN);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        L.backDone = last;
+        if (last == L.backN - 1) {
+            std::swap(L.front, L.back);
+            L.frontN = L.backN;
+            L.backN = 0;
+        }
+    }
+
+    // On screen: the front layer within the stroke's box, then what it does not hold yet.
+    if (L.frontN > 0) {
+        SDL_Rect box{static_cast<int>(std::floor(L.minX)), static_cast<int>(std::floor(L.minY)), 0,
+                     0};
+        box.w = static_cast<int>(std::ceil(L.maxX)) - box.x + 1;
+        box.h = static_cast<int>(std::ceil(L.maxY)) - box.y + 1;
+        SDL_Rect whole{0, 0, ow, oh}, shown;
+        if (SDL_IntersectRect(&box, &whole, &shown))
+            SDL_RenderCopy(renderer_, L.front, &shown, &shown);
+    }
+    drawStrokeRange(lr, L.screen.data(), L.frontN > 0 ? L.frontN - 1 : 0, n - 1, n);
+    return true;
 }
 
 void SdlRenderer::drawPill(Vec2 from, Vec2 to, float height, Color colour) {

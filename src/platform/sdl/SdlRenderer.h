@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/render/LineMesh.h"
+#include "platform/render/Renderers.h"
 #include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlText.h"
 
@@ -65,9 +68,14 @@ class SdlRenderer {
     Placement place(const GameObject& go, Vec2 sizeWorld, const Look& look) const;
     void drawBackground();
     void collectWorld(const GameObject& go);
+    void prefetchInactive(const GameObject& go);
+    void prefetchCanvas(const GameObject& go);
     void drawCanvasTree(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
-    void drawLine(const LineRenderer& lr);
+    void drawLine(const LineRenderer& lr, bool retained = false);
+    bool drawRetainedLine(const LineRenderer& lr);
+    // Draws points first..last (inclusive) of `points`, coloured as points of an n-point stroke.
+    void drawStrokeRange(const LineRenderer& lr, const Vec2* points, int first, int last, int n);
     void drawImage(const GameObject& go, const Image& img, const Look& look);
     void drawText(const GameObject& go, const Text& txt, const Look& look);
     void drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
@@ -81,6 +89,7 @@ class SdlRenderer {
     void drawPill(Vec2 from, Vec2 to, float height, Color colour);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* softwareTarget_ = nullptr;  // headless: the frame's own pixels
     Resources& resources_;
     SdlPictures pictures_;
     SdlText text_;
@@ -99,6 +108,30 @@ class SdlRenderer {
         const LineRenderer* line;
     };
     std::vector<WorldItem> worldItems_;
+    // What a world sprite looked like on a frame, to tell when it has settled.
+    struct SpriteLook {
+        const SpriteRenderer* sprite = nullptr;
+        std::string path;
+        Color color;
+        Vec2 centre, size;
+        float angle = 0;
+        bool flip = false, plain = true;
+        int settledFrames = 0;
+        bool same(const SpriteLook& o) const {
+            return sprite == o.sprite && path == o.path && color == o.color && centre == o.centre &&
+                   size == o.size && angle == o.angle && flip == o.flip && plain == o.plain;
+        }
+    };
+    SpriteLook lookOf(const WorldItem& item) const;
+    // Draws the letterbox, the paper and the settled world sprites in front of everything
+    // else, from the retained base layer when they are as it holds them; returns how many
+    // world items that covered.
+    size_t drawBase();
+    std::vector<SpriteLook> lastLooks_, baseLooks_;
+    SDL_Texture* base_ = nullptr;
+    int baseW_ = 0, baseH_ = 0;
+    size_t baseCount_ = 0;
+    float baseView_[7] = {};
     struct CanvasItem {
         int order;
         int sequence;
@@ -106,6 +139,27 @@ class SdlRenderer {
     };
     std::vector<CanvasItem> canvases_;
     std::vector<SDL_Rect> clips_;
+    // A long world stroke kept in two layers the size of the frame: `front` holds its first
+    // frontN points, coloured as a stroke of that length; `back` is redrawn from scratch a
+    // slice a frame at the length it had when it started, and replaces front when done. A
+    // frame costs the layer copy, one slice and the points front does not hold yet, however
+    // long the stroke; its colours lag the growing stroke by under half a colour step.
+    struct StrokeLayer {
+        SDL_Texture* front = nullptr;
+        SDL_Texture* back = nullptr;
+        int w = 0, h = 0;
+        int frontN = 0, backN = 0, backDone = 0;
+        std::vector<Vec3> positions;  // as drawn so far
+        std::vector<Vec2> screen;     // the same, in output pixels
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        float width = 0;
+        bool roundCaps = true;
+        Gradient gradient;
+        float view[7] = {};
+        uint64_t lastFrame = 0;
+    };
+    std::unordered_map<const LineRenderer*, StrokeLayer> strokeLayers_;
+    uint64_t frame_ = 0;
     render::LineMesh mesh_;
     std::vector<Vec2> linePoints_;
     std::vector<render::Rgba8> lineColours_;

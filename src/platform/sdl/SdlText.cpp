@@ -1,14 +1,21 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 namespace platform::sdl {
 namespace {
-constexpr uint64_t kKeepFrames = 120;
-}
+// Strings not drawn in the last frame are kept up to this many bytes of pixels, the least
+// recently drawn dropped first (a counter that changes every frame does not grow the cache).
+constexpr size_t kKeepBytes = size_t{4} << 20;
+}  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
     : renderer_(renderer), resources_(resources) {
@@ -21,20 +28,32 @@ SdlText::~SdlText() {
         if (f) TTF_CloseFont(f);
 }
 
+TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize) {
+    // Read whole: FreeType reading through a file seeks before every small read.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return TTF_OpenFont(file.string().c_str(), pixelSize);  // names the problem
+    auto bytes = std::make_unique<std::string>((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
+    TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
+                                 1, pixelSize);
+    if (f) fontBytes_.push_back(std::move(bytes));
+    return f;
+}
+
 TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
     auto it = fonts_.find(path);
     if (it == fonts_.end()) {
         TTF_Font* f = nullptr;
         std::string problem;
         try {
-            f = TTF_OpenFont(resources_.resolveFile(path).string().c_str(), pixelSize);
+            f = openFont(resources_.resolveFile(path), pixelSize);
             if (!f) problem = TTF_GetError();
         } catch (const std::exception& e) {
             problem = e.what();
         }
         if (!f) {
             Log::write("Font not loaded: " + path + " (" + problem + ")");
-            f = TTF_OpenFont(kSystemFont, pixelSize);
+            f = openFont(kSystemFont, pixelSize);
             if (!f) Log::write(std::string("Font not loaded: ") + kSystemFont);
         }
         it = fonts_.emplace(path, f).first;
@@ -97,13 +116,22 @@ int SdlText::measure(const std::string& fontPath, int pixelSize, const std::stri
 
 void SdlText::endFrame() {
     ++frame_;
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second.lastUsed + kKeepFrames < frame_) {
-            SDL_DestroyTexture(it->second.r.texture);
-            it = cache_.erase(it);
-        } else {
-            ++it;
+    std::vector<std::pair<uint64_t, decltype(cache_)::iterator>> idle;
+    size_t idleBytes = 0;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (it->second.lastUsed + 1 < frame_) {
+            idle.emplace_back(it->second.lastUsed, it);
+            idleBytes +=
+                static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
         }
+    if (idleBytes <= kKeepBytes) return;
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [used, it] : idle) {
+        if (idleBytes <= kKeepBytes) break;
+        idleBytes -= static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
+        SDL_DestroyTexture(it->second.r.texture);
+        cache_.erase(it);
     }
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, colour,
-// text) is rasterized once, in its colour (a tinted copy is slow in the software renderer). Strings
-// not drawn for a while are dropped, so a counter that changes every frame does not grow the cache.
+// text) is rasterized once, in its colour (a tinted copy is slow in the software renderer).
+// Strings not drawn lately are dropped, least recent first, beyond a few megabytes.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 class Resources;
@@ -42,13 +45,15 @@ class SdlText {
 
   private:
     TTF_Font* font(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::filesystem::path& file, int pixelSize);
     struct Item {
         Rendered r;
         uint64_t lastUsed = 0;
     };
     SDL_Renderer* renderer_;
     Resources& resources_;
-    std::map<std::string, TTF_Font*> fonts_;  // nullptr: could not be opened
+    std::map<std::string, TTF_Font*> fonts_;               // nullptr: could not be opened
+    std::vector<std::unique_ptr<std::string>> fontBytes_;  // the open fonts' files
     std::unordered_map<std::string, Item> cache_;
     std::string key_;
     uint64_t frame_ = 1;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Cold start of the game to its first "GamePlay" frame against the bare SDL floor (bare_sdl:
+# dummy driver, software renderer, one frame), both run alternately in one go. A start is the
+# wall time from launch to the frame's present (a preloaded probe notes it and ends the
+# process, so shutdown is not counted). The game's splash hands over within frame 1; frame 2
+# is the first with the level drawn, and is the one timed. Prints medians, the ratio and the
+# shared libraries each program loads.
+#   bench/startup/startup.sh [build-dir] [runs]
+set -euo pipefail
+build="${1:-build/release}"
+runs="${2:-41}"
+game="$build/src/quillora"
+bare="$build/bench/startup/bare_sdl"
+probe="$(realpath "$build/bench/startup/libpresent_probe.so")"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+start_ms() {  # frame: the present to time; the rest: the command
+  local frame="$1" t0 t1
+  shift
+  t0=$(date +%s%N)
+  t1=$(QUILLORA_PROBE_FRAME="$frame" LD_PRELOAD="$probe" "$@" 2>&1 >/dev/null |
+    sed -n 's/^probe-present-ns //p')
+  [ -n "$t1" ] || { echo "startup.sh: $1 drew no frame" >&2; exit 1; }
+  echo $(((t1 - t0) / 1000))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)] / 1000}'; }
+
+# One untimed run each fills the page cache (and the game's data folder), as a second launch
+# would find them.
+"$game" --headless --frames 2 --data-dir "$data" >/dev/null 2>&1
+"$bare" >/dev/null 2>&1
+g=() b=()
+for _ in $(seq "$runs"); do
+  g+=("$(start_ms 2 "$game" --headless --frames 2 --data-dir "$data")")
+  b+=("$(start_ms 1 "$bare")")
+done
+gm=$(printf '%s\n' "${g[@]}" | median)
+bm=$(printf '%s\n' "${b[@]}" | median)
+libs() { LD_TRACE_LOADED_OBJECTS=1 "$1" | grep -c '=>' || true; }
+echo "cold start to the first GamePlay frame: ${gm} ms median of $runs ($(libs "$game") shared libraries)"
+echo "bare SDL start to its one frame:        ${bm} ms median of $runs ($(libs "$bare") shared libraries)"
+awk -v g="$gm" -v b="$bm" 'BEGIN { r = g / b; printf "ratio %.2f (budget < 3)\n", r; exit !(r < 3) }'
