@@ -7,10 +7,9 @@ target_link_options(quillora PRIVATE
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  # SDL's audio resumes the browser's audio context on the first touch or key with this, and
-  # calls back into the program through dynCall.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+  --js-library "${CMAKE_SOURCE_DIR}/src/platform/web/library.js"
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   --preload-file "${CMAKE_SOURCE_DIR}/content@/content"
   --exclude-file "${CMAKE_SOURCE_DIR}/content/levels/src")
-set_property(TARGET quillora APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/WebLink.cmake")
+set_property(TARGET quillora APPEND PROPERTY LINK_DEPENDS
+  "${CMAKE_SOURCE_DIR}/cmake/WebLink.cmake" "${CMAKE_SOURCE_DIR}/src/platform/web/library.js")

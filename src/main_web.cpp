@@ -29,6 +29,9 @@
 #include "platform/web/WebStorage.h"
 #include "services/TrackerController.h"
 
+// Keeps the runtime pieces SDL's audio needs (library.js).
+extern "C" void quillora_keep_audio_runtime();
+
 EM_JS(void, quillora_query, (char* out, int size), { stringToUTF8(location.search, out, size); });
 // The page hides its loading bar on this.
 EM_JS(void, quillora_started, (), {
@@ -191,6 +194,7 @@ int main() {
         std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
         std::fflush(stdout);
     });
+    quillora_keep_audio_runtime();
     static WebGame game;
     char query[512] = {};
     quillora_query(query, sizeof query);
