@@ -16,6 +16,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/asan && ctest --output-on-failure -j "$jobs")
 
+# The browser build and its test in headless Chromium. On by default (CI runs it); QUILLORA_WEB=0
+# leaves it out, for example on a machine without the room for Chromium.
+if [ "${QUILLORA_WEB:-1}" != "0" ]; then
+  bash scripts/setup-web.sh
+  bash scripts/build-web.sh
+  bash scripts/test-web.sh
+fi
+
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh
 fi
