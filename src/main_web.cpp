@@ -29,6 +29,7 @@
 #include "platform/web/WebStorage.h"
 #include "services/TrackerController.h"
 
+// clang-format off
 // Keeps the runtime pieces SDL's audio needs (library.js).
 extern "C" void quillora_keep_audio_runtime();
 
@@ -37,6 +38,7 @@ EM_JS(void, quillora_query, (char* out, int size), { stringToUTF8(location.searc
 EM_JS(void, quillora_started, (), {
     if (Module.onGameStarted) Module.onGameStarted();
 });
+// clang-format on
 
 namespace {
 
@@ -117,8 +119,8 @@ bool startGame(WebGame& g) {
     if (g.options.seeded) g.device->rng.seed(g.options.seed);
     g.device->screen = g.frontEnd->windowSize();
     try {
-        g.settings = std::make_unique<platform::SqliteSettings>(std::string(kDataFolder) +
-                                                                "/settings.db");
+        g.settings =
+            std::make_unique<platform::SqliteSettings>(std::string(kDataFolder) + "/settings.db");
     } catch (const std::exception& e) {
         fail(std::string("cannot open the settings: ") + e.what());
         return false;
@@ -128,9 +130,9 @@ bool startGame(WebGame& g) {
     g.input = std::make_unique<platform::web::WebInput>();
     g.input->sdl().windowSize = g.device->screen;
     platform::sdl::SdlPictures::InstallDecoder();
-    g.world = std::make_unique<platform::World>(platform::WorldServices{
-        &g.clock, g.device.get(), g.settings.get(), g.resources.get(), g.audio.get(),
-        g.input.get()});
+    g.world = std::make_unique<platform::World>(
+        platform::WorldServices{&g.clock, g.device.get(), g.settings.get(), g.resources.get(),
+                                g.audio.get(), g.input.get()});
     g.renderer = std::make_unique<platform::sdl::SdlRenderer>(g.frontEnd->renderer(), *g.resources);
     g.parts.reset(new platform::sdl::FrameParts{*g.frontEnd, *g.device, g.input->sdl(), *g.world,
                                                 *g.renderer, g.clock});

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+// clang-format off
 EM_JS(void, quillora_analytics_store, (const char* recordPtr), {
     var record = JSON.parse(UTF8ToString(recordPtr));
     record.time = Date.now();
@@ -39,6 +40,7 @@ EM_JS(void, quillora_analytics_store, (const char* recordPtr), {
 });
 
 EM_JS(int, quillora_has_indexeddb, (), { return typeof indexedDB !== "undefined"; });
+// clang-format on
 
 namespace platform::web {
 namespace {

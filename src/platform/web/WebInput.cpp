@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+// clang-format off
 // One history entry of our own: the browser's back pops it, we count a back press and put it
 // back, so the page stays.
 EM_JS(void, quillora_catch_back, (), {
@@ -18,6 +19,7 @@ EM_JS(int, quillora_take_back_presses, (), {
     Module.quilloraBackPresses = 0;
     return n;
 });
+// clang-format on
 
 namespace platform::web {
 

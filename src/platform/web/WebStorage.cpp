@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+// clang-format off
 // The state lives on Module so the page (and the browser test) can see it.
 EM_JS(void, quillora_mount_data, (const char* folderPtr), {
     var folder = UTF8ToString(folderPtr);
@@ -50,6 +51,7 @@ EM_JS(int, quillora_pending_syncs, (), {
     var s = Module.quilloraData;
     return s ? s.pending + (s.again ? 1 : 0) : 0;
 });
+// clang-format on
 
 namespace platform::web {
 
