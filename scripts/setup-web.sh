@@ -72,6 +72,9 @@ fetch() {  # fetch PKG: unpacks into $src/PKG once
     local dsc
     dsc="$(ls "$src/dl-$pkg"/*.dsc | head -n1)"
     dpkg-source --no-check -x "$dsc" "$dir" >&2
+    # Only the unpacked tree is kept.
+    rm -rf "$src/dl-$pkg"
+    rm -f "$src/${pkg}_"*
     touch "$dir/.unpacked"
   fi
 }

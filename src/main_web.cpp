@@ -149,11 +149,15 @@ float percentile(std::vector<float> v, double p) {
 }
 
 void logFrameTimes(const WebGame& g) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "Frame times over %zu frames: median %.2f ms, p99 %.2f ms, max %.2f ms",
-                  g.frameMs.size(), percentile(g.frameMs, 0.5), percentile(g.frameMs, 0.99),
-                  g.frameMs.empty() ? 0.0f : *std::max_element(g.frameMs.begin(), g.frameMs.end()));
+    const auto slow =
+        std::count_if(g.frameMs.begin(), g.frameMs.end(), [](float ms) { return ms > 8; });
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "Frame times over %zu frames: median %.2f ms, p99 %.2f ms, max %.2f ms, %ld over 8 ms",
+        g.frameMs.size(), percentile(g.frameMs, 0.5), percentile(g.frameMs, 0.99),
+        g.frameMs.empty() ? 0.0f : *std::max_element(g.frameMs.begin(), g.frameMs.end()),
+        static_cast<long>(slow));
     platform::Log::write(line);
 }
 
@@ -162,7 +166,11 @@ void frame(void* arg) {
     if (g.ended) return;
     if (!g.world) {
         // The save and the settings must be read back from IndexedDB before the game looks.
-        if (!platform::web::DataFolderReady() || !startGame(g)) return;
+        if (!platform::web::DataFolderReady()) return;
+        char line[64];
+        std::snprintf(line, sizeof line, "Data folder read at %.0f ms", emscripten_get_now());
+        platform::Log::write(line);
+        if (!startGame(g)) return;
         quillora_started();
     }
     const double start = emscripten_get_now();
