@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,8 @@ struct WebGame {
     std::unique_ptr<platform::sdl::FrameParts> parts;
     platform::web::WebAnalytics analytics;
     platform::web::ScreenTrace trace;
-    std::vector<float> frameMs;  // tick + draw + present of every frame of the game scene
+    std::vector<float> frameMs;            // tick + draw + present of every frame of the game scene
+    std::vector<std::string> clipsToLoad;  // read one per frame once the game is interactive
     bool announcedInteractive = false;
     bool ended = false;
 };
@@ -136,6 +138,13 @@ bool startGame(WebGame& g) {
     g.renderer = std::make_unique<platform::sdl::SdlRenderer>(g.frontEnd->renderer(), *g.resources);
     g.parts.reset(new platform::sdl::FrameParts{*g.frontEnd, *g.device, g.input->sdl(), *g.world,
                                                 *g.renderer, g.clock});
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(kContentFolder) + "/sounds", ec)) {
+        auto ext = entry.path().extension();
+        if (ext == ".wav" || ext == ".ogg")
+            g.clipsToLoad.push_back("sounds/" + entry.path().filename().string());
+    }
     TrackerController::analytics = &g.analytics;
     game::Start(*g.world, g.options.game);
     return true;
@@ -187,6 +196,11 @@ void frame(void* arg) {
             std::snprintf(line, sizeof line, "First interactive frame at %.0f ms after load", end);
             platform::Log::write(line);
         }
+    }
+    if (g.announcedInteractive && !g.clipsToLoad.empty()) {
+        // The first play of a clip would otherwise convert it in the middle of a win.
+        g.audio->preload(g.clipsToLoad.back());
+        g.clipsToLoad.pop_back();
     }
     g.trace.update(*g.world);
     if (!game::AfterFrame(*g.world)) {

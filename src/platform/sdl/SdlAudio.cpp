@@ -57,6 +57,10 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clipPath) {
     return c;
 }
 
+void SdlAudio::preload(const std::string& clipPath) {
+    if (open_) chunk(clipPath);
+}
+
 bool SdlAudio::owns(const Voice& v) const {
     return v.channel >= 0 && Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == v.chunk;
 }
