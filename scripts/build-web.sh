@@ -12,7 +12,7 @@ if [ ! -f build/web-deps/prefix/.stamps/sdl2_mixer ]; then
   exit 1
 fi
 emcmake cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF >"$out.configure.log" 2>&1 ||
+  -DQUILLORA_WERROR=ON -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF >"$out.configure.log" 2>&1 ||
   { tail -n 40 "$out.configure.log" >&2; exit 1; }
 cmake --build "$out/build" -j "$jobs"
 mkdir -p "$out/site"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 tool=build/release/tools/profile/quillora-profile
 if [ ! -x "$tool" ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DQUILLORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/release -j "${WEB_JOBS:-$(nproc)}" --target quillora-profile
 fi
 # Debian's interpreter: python3-websockets is installed for it, whatever python3 is first on PATH.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameEntry.h"
+#include "entry/GameEntry.h"
 #include "platform/DurableWrite.h"
 #include "platform/Log.h"
 #include "platform/World.h"
