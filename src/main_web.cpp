@@ -39,6 +39,10 @@ EM_JS(void, quillora_query, (char* out, int size), { stringToUTF8(location.searc
 EM_JS(void, quillora_started, (), {
     if (Module.onGameStarted) Module.onGameStarted();
 });
+// ...and shows this instead of the game.
+EM_JS(void, quillora_failed, (const char* text), {
+    if (Module.onAbort) Module.onAbort(UTF8ToString(text));
+});
 // clang-format on
 
 namespace {
@@ -104,6 +108,7 @@ struct WebGame {
 void fail(const std::string& line) {
     std::printf("quillora: %s\n", line.c_str());
     std::fflush(stdout);
+    quillora_failed(line.c_str());
     emscripten_cancel_main_loop();
 }
 
@@ -146,6 +151,14 @@ bool startGame(WebGame& g) {
             g.clipsToLoad.push_back("sounds/" + entry.path().filename().string());
     }
     TrackerController::analytics = &g.analytics;
+    if (std::string problem = game::CheckRequiredContent(*g.world); !problem.empty()) {
+        fail("broken content: " + problem);
+        return false;
+    }
+    if (std::string problem = game::CheckProfileAccess(*g.world); !problem.empty()) {
+        fail(problem);
+        return false;
+    }
     game::Start(*g.world, g.options.game);
     return true;
 }
