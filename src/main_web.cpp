@@ -193,6 +193,8 @@ void frame(void* arg) {
         std::snprintf(line, sizeof line, "Data folder read at %.0f ms", emscripten_get_now());
         platform::Log::write(line);
         if (!startGame(g)) return;
+        std::snprintf(line, sizeof line, "Game set up at %.0f ms", emscripten_get_now());
+        platform::Log::write(line);
         quillora_started();
     }
     const double start = emscripten_get_now();

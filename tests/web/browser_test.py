@@ -439,7 +439,7 @@ async def run_bench(url, out_dir, levels):
     print("download, gzipped: " + ", ".join("%s %d" % kv for kv in sizes.items()) +
           "; total %.2f MB (budget 3 MB)" % (total / 1e6))
     for line in b.console:
-        if line.startswith(("Program and content fetched", "Data folder read")):
+        if line.startswith(("Program and content fetched", "Data folder read", "Game set up")):
             print(line)
     print(first or "no first interactive frame logged", "(budget 1500 ms)")
     print(times or "no frame times logged", "(budget p99 8 ms)")
