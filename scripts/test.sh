@@ -20,6 +20,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/services/dispatcher_tests
 
+# The browser build and its test in headless Chromium. On by default (CI runs it); QUILLORA_WEB=0
+# leaves it out, for example on a machine without the room for Chromium.
+if [ "${QUILLORA_WEB:-1}" != "0" ]; then
+  bash scripts/setup-web.sh
+  bash scripts/build-web.sh
+  bash scripts/test-web.sh
+fi
+
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh
 fi

@@ -30,6 +30,7 @@
 #include "platform/record/Taped.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlDevice.h"
+#include "platform/sdl/SdlFrame.h"
 #include "platform/sdl/SdlFrontEnd.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPictures.h"
@@ -349,10 +350,7 @@ int main(int argc, char** argv) {
         game::Start(world, options);
     }
 
-    auto drawFrame = [&] {
-        renderer.setPixelScale(frontEnd->pixelScale());
-        renderer.render(world, &device.toast(), clock.now());
-    };
+    const platform::sdl::FrameParts parts{*frontEnd, device, input, world, renderer, clock};
     auto save = [&](const std::filesystem::path& file) {
         std::string err;
         if (!frontEnd->saveScreenshot(file, err)) platform::Log::write(err);
@@ -366,10 +364,7 @@ int main(int argc, char** argv) {
         const double frameCpu = platform::FrameTimes::threadCpuSeconds();
         if (tape) tape->beginFrame(frame);
         if (headless) manualClock.advance(kHeadlessFrameSeconds);
-        device.screen = frontEnd->windowSize();
-        input.windowSize = device.screen;
-        world.Tick();
-        drawFrame();
+        platform::sdl::TickAndDraw(parts);
         const bool lastFrame = frames > 0 && frame >= frames;
         if (!screenshot.empty() && lastFrame) screenshotWritten = save(screenshot);
         if (everyK > 0 && frame % everyK == 0) {
@@ -398,7 +393,7 @@ int main(int argc, char** argv) {
     }
     if (!screenshot.empty() && !screenshotWritten) {
         // The loop ended after presenting: draw the same state again to capture it.
-        drawFrame();
+        platform::sdl::Draw(parts);
         save(screenshot);
     }
     if (platform::desktop::StopRequested())

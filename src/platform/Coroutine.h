@@ -6,9 +6,10 @@
 //
 // A sequence is owned by the component that started it; the engine resumes it when its wait is
 // over and drops it when the owner's object becomes inactive or is destroyed.
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "platform/Compat.h"  // <coroutine>
 
 namespace platform {
 

@@ -5,6 +5,8 @@
 
 #include "platform/Log.h"
 
+#include "platform/DurableWrite.h"
+
 namespace platform {
 
 int MemorySettings::GetInt(const std::string& key, int d) {
@@ -182,6 +184,7 @@ struct SqliteSettings::Impl {
         int rc = sqlite3_step(put);
         sqlite3_reset(put);
         if (rc != SQLITE_DONE) fail("cannot store '" + key + "'");
+        NotifyDurableWrite(file);
     }
 };
 
@@ -230,6 +233,7 @@ void SqliteSettings::DeleteKey(const std::string& key) {
     int rc = sqlite3_step(impl_->del);
     sqlite3_reset(impl_->del);
     if (rc != SQLITE_DONE) impl_->fail("cannot delete '" + key + "'");
+    NotifyDurableWrite(impl_->file);
 }
 
 }  // namespace platform

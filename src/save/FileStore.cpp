@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/DurableWrite.h"
 #include "save/SaveErrors.h"
 
 namespace save {
@@ -109,6 +110,7 @@ void WriteFileDurably(const std::string& path, std::span<const std::uint8_t> byt
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) fileError("saved but cannot open the folder of", path, errno);
     if (::fsync(dir.get()) != 0) fileError("saved but cannot flush the folder of", path, errno);
+    platform::NotifyDurableWrite(path);
 }
 
 }  // namespace save

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "platform/AudioSource.h"
 
 namespace enginetest {
 namespace {
@@ -63,6 +64,27 @@ TEST(BasicDeviceDataFolder, XdgDataHomeFirstThenHome) {
     EXPECT_EQ(defaultDataFolder(), std::filesystem::path("/tmp/home-test/.local/share/quillora"));
     if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     if (savedHome) setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// The sound device resolves content paths itself (a resolved path handed on would be resolved
+// twice and fail wherever a real audio device is open).
+class AudioSourceTest : public EngineFixture {};
+
+TEST_F(AudioSourceTest, PlaysItsClipByContentPath) {
+    auto* src = make("speaker")->AddComponent<AudioSource>();
+    src->clip = "sounds/win.wav";
+    src->Play();
+    src->clip.clear();
+    src->Play();  // no clip: nothing reaches the device
+    ASSERT_EQ(audio.played.size(), 1u);
+    EXPECT_EQ(audio.played[0].clip, "sounds/win.wav");
+    EXPECT_EQ(src->playCount(), 2);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include "platform/Compat.h"
+
 namespace platform::physics {
 namespace {
 
@@ -544,7 +546,7 @@ bool CollisionWorld::setBox(ColliderId id, Vec2 center, Vec2 halfExtents, float 
 bool CollisionWorld::setEdgePoints(ColliderId id, std::span<const Vec2> points) {
     Collider* c = impl_->find(id);
     if (!c || c->kind != Kind::Edge) return false;
-    if (std::ranges::equal(points, c->points)) return true;
+    if (platform::rangesEqual(points, c->points)) return true;
     impl_->rebuildEdge(id, *c, impl_->replaceEdgePoints(*c, points));
     return true;
 }

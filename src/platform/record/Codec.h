@@ -12,6 +12,7 @@
 
 #include "platform/AdMediation.h"
 #include "platform/Analytics.h"
+#include "platform/Compat.h"  // std::bit_cast
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Math.h"

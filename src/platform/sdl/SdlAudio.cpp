@@ -120,6 +120,10 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clipPath) {
     return c;
 }
 
+void SdlAudio::preload(const std::string& clipPath) {
+    if (open_) chunk(clipPath);
+}
+
 bool SdlAudio::owns(const Voice& v) const {
     return v.channel >= 0 && mix_->Playing(v.channel) && mix_->GetChunk(v.channel) == v.chunk;
 }

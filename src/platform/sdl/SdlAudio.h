@@ -28,6 +28,9 @@ class SdlAudio final : public AudioDevice {
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool hasDevice() const { return open_; }
+    // Reads and converts a clip now, so its first play does not pay for it (a no-op without a
+    // device or when already loaded).
+    void preload(const std::string& clipPath);
 
     int play(const std::string& clipPath, float volume, bool loop) override;
     void setVolume(int voice, float volume) override;
