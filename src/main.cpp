@@ -65,6 +65,7 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 int main(int argc, char** argv) {
     CLI::App app{"Quillora: trace the shape"};
     bool headless = false, fullscreen = false, showGallery = false, offline = false;
+    bool headlessAudio = false;
     int frames = 0;
     std::string screenshot, window = "540x960", contentDir = QUILLORA_CONTENT_DIR;
     std::string dataDir = platform::defaultDataFolder().string();
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     std::optional<unsigned> seed;
     game::GameOptions options;
     app.add_flag("--headless", headless, "Run without a window, display or sound");
+    app.add_flag("--audio", headlessAudio,
+                 "With --headless: open the audio device (SDL_AUDIODRIVER picks it) and run at "
+                 "the real frame rate, so sounds land where they play");
     app.add_option("--frames", frames, "End after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot, "Write frame N (or the last frame) as a PNG");
     app.add_option("--screenshot-every", every, "Write every K-th frame into DIR")->expected(2);
@@ -241,7 +245,9 @@ int main(int argc, char** argv) {
         return fail(std::string("cannot open the settings: ") + e.what());
     }
     platform::Resources resources(contentDir);
-    platform::sdl::SdlAudio audio(resources, !headless);
+    platform::sdl::SdlAudio audio(resources, !headless || headlessAudio);
+    // Headless frames take no real time; with a device they must, or sounds would pile up.
+    const bool realTime = !headless || audio.hasDevice();
     platform::sdl::SdlInput input;
     input.windowSize = device.screen;
     platform::sdl::SdlPictures::InstallDecoder();
@@ -319,7 +325,7 @@ int main(int argc, char** argv) {
         }
         if (lastFrame || device.quitRequested() || platform::desktop::StopRequested()) break;
         if (tape && !tape->divergence().empty()) break;
-        if (!headless) {
+        if (realTime) {
             // Paces to the game's frame rate. With vsync on a display of less than twice that
             // rate, present already waits about a frame: sleeping as well would halve the rate
             // (50 on a 60 Hz display would show at 30).

@@ -12,8 +12,8 @@ void AudioSource::setVolume(float v) {
 void AudioSource::Play() {
     ++plays_;
     if (voice_ && loop) world().audio().stop(voice_);
-    std::string path = clip.empty() ? std::string{} : world().resources().resolve(clip).string();
-    voice_ = path.empty() ? 0 : world().audio().play(path, volume_, loop);
+    // The device takes the content path as it stands: it finds the file itself.
+    voice_ = clip.empty() ? 0 : world().audio().play(clip, volume_, loop);
 }
 
 void AudioSource::Stop() {
