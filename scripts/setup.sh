@@ -11,6 +11,7 @@ packages=(
   fonts-quicksand time
   clang libclang-rt-14-dev
   mono-mcs mono-runtime
+  xvfb xauth xdotool x11-apps
 )
 
 missing=()

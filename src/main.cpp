@@ -191,6 +191,15 @@ int main(int argc, char** argv) {
 
     auto frontEnd = platform::sdl::SdlFrontEnd::Create(feOptions, error);
     if (!frontEnd) return fail(error);
+    if (!headless) {
+        platform::Vec2 size = frontEnd->windowSize();
+        char line[160];
+        std::snprintf(line, sizeof line, "Window %dx%d, %.2f pixels per point, renderer %s%s",
+                      static_cast<int>(size.x), static_cast<int>(size.y),
+                      static_cast<double>(frontEnd->pixelScale()), frontEnd->rendererName().c_str(),
+                      frontEnd->vsync() ? ", vsync" : "");
+        platform::Log::write(line);
+    }
 
     std::unique_ptr<record::Tape> tape;
     const bool openUrls = !replay || replay->header.headless;
@@ -310,15 +319,21 @@ int main(int argc, char** argv) {
         device.screen = frontEnd->windowSize();
         input.windowSize = device.screen;
         world.Tick();
-        drawFrame();
-        const bool lastFrame = frames > 0 && frame >= frames;
-        if (!screenshot.empty() && lastFrame) screenshotWritten = save(screenshot);
-        if (everyK > 0 && frame % everyK == 0) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-            save(everyDir / name);
+        // A scene built at the end of this frame has not run its first frame (Start, Update):
+        // showing it would show it half set up, so the frame is not drawn. The last frame
+        // asked for is the next one that is.
+        const bool shown = !world.sceneAwaitsFirstFrame();
+        const bool lastFrame = frames > 0 && frame >= frames && shown;
+        if (shown) {
+            drawFrame();
+            if (!screenshot.empty() && lastFrame) screenshotWritten = save(screenshot);
+            if (everyK > 0 && frame % everyK == 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+                save(everyDir / name);
+            }
+            frontEnd->present();
         }
-        frontEnd->present();
         if (!game::AfterFrame(world)) {
             gameEnded = true;
             break;

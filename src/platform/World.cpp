@@ -218,6 +218,7 @@ void World::performSceneLoad() {
     active_->roots.clear();
     active_->name = it->name;
     active_->buildIndex = static_cast<int>(it - sceneTable_.begin());
+    sceneAwaitsFirstFrame_ = true;
     // A build that throws keeps what it made so far; the game goes on in that scene.
     beginBatch();
     guarded("build", "Scene", it->name, [&] { it->build(*this); });
@@ -366,6 +367,7 @@ void World::routePointer() {
 }
 
 void World::Tick() {
+    sceneAwaitsFirstFrame_ = false;
     double now = services_.clock->now();
     float realDt = static_cast<float>(std::max(0.0, now - lastClock_));
     lastClock_ = now;
