@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "EngineFixture.h"
+#include "platform/AdMediation.h"
 #include "platform/Collider2D.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
@@ -199,6 +200,18 @@ TEST_F(Errors, LifecycleHooksThatThrowStillLeaveTheComponentRunning) {
             1);
         EXPECT_EQ(std::count(ran.begin(), ran.end(), std::string("Bad") + hook + ".Update"), 2);
     }
+}
+
+TEST_F(Errors, AnAdEventHandlerThatThrowsLeavesTheOtherHandlersRunning) {
+    AdEvent<std::string> loaded;
+    std::vector<std::string> got;
+    loaded.subscribe([](std::string) { throw std::runtime_error("boom"); });
+    loaded.subscribe([&got](std::string unit) { got.push_back(unit); });
+    LogCapture log;
+    loaded.fire("banner");
+    EXPECT_EQ(got, std::vector<std::string>{"banner"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Exception in handler of AdEvent on ad mediation: boom"});
 }
 
 TEST_F(Errors, AnEngineErrorStopsADebugBuildAndIsLoggedInARelease) {
