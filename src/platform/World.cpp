@@ -383,11 +383,12 @@ void World::Tick() {
     // 1. Input.
     InputFrame frame;
     if (InputSource* source = services_.input) {
-        std::string storage;
         try {
             source->poll(frame);
         } catch (...) {
+            // The bot is game code too: a throw loses this frame's input, not the game.
             frame = InputFrame{};
+            std::string storage;
             reportFailure("poll", shortClassName(typeid(*source).name(), storage), "input",
                           std::current_exception());
         }
