@@ -170,9 +170,14 @@ bool quitPopup(const Picture& p) {
 }
 
 TEST_F(Window, LevelListQuitPopupAndLetterboxOnARealWindow) {
+    // The GL and D-Bus libraries a window loads keep a little memory to the end, some of it
+    // from drivers already unloaded (so no suppression can name them): leak checks of our own
+    // code come from the headless runs.
+    std::vector<std::string> gameEnv = env();
+    gameEnv.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     Process game(
-        {QUILLORA_BIN, "--window", "540x960", "--data-dir", (dir.path() / "data").string()}, env(),
-        dir.path() / "game.log");
+        {QUILLORA_BIN, "--window", "540x960", "--data-dir", (dir.path() / "data").string()},
+        gameEnv, dir.path() / "game.log");
     ASSERT_TRUE(game.started());
     std::string found = x({"xdotool", "search", "--sync", "--name", "^Quillora$"});
     window = found.substr(0, found.find('\n'));
