@@ -99,7 +99,9 @@ void Animator::LateUpdate() {
     }
     for (const auto& [t, name] : st.events) {
         bool passed = wrapped ? (t > before || t <= time_) : (t > before && t <= time_);
-        if (passed && onEvent) guarded(name, this, [this, &name] { onEvent(name); });
+        if (!passed || !onEvent) continue;
+        const std::string& event = name;  // a structured binding cannot be captured (Clang 14)
+        guarded(event, this, [this, &event] { onEvent(event); });
     }
     sample();
 }
