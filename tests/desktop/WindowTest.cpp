@@ -29,6 +29,7 @@ struct Picture {
         return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     }
     bool is(int x, int y, uint32_t want, int tolerance = 12) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
         uint32_t got = at(x, y);
         for (int shift : {16, 8, 0}) {
             int a = static_cast<int>((got >> shift) & 0xFF),
@@ -119,7 +120,7 @@ class Window : public ::testing::Test {
     // Runs an X tool on the test's display; what it printed.
     std::string x(std::vector<std::string> argv) {
         std::string out;
-        int status = run(argv, env(), dir.path() / "x.log", out, 15s);
+        int status = run(argv, env(), dir.path() / "x.log", out, 30s);
         EXPECT_EQ(status, 0) << argv[0] << " " << argv[1] << ": " << out;
         return out;
     }
@@ -134,12 +135,16 @@ class Window : public ::testing::Test {
     // What the window shows once `ready` holds (frames keep coming, so it is polled).
     Picture waitFor(const char* what, const std::function<bool(const Picture&)>& ready) {
         Picture p;
-        for (auto until = std::chrono::steady_clock::now() + 10s;
+        // Generous: a loaded 2-core machine runs the game and the X server slowly.
+        for (auto until = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(100ms)) {
             p = shot();
             if (p.width > 0 && ready(p)) return p;
         }
-        ADD_FAILURE() << "the window never showed " << what;
+        std::ifstream in(dir.path() / "game.log");
+        ADD_FAILURE() << "the window never showed " << what << " (last picture " << p.width << "x"
+                      << p.height << "); the game printed:\n"
+                      << std::string(std::istreambuf_iterator<char>(in), {});
         return p;
     }
     void click(int px, int py) {
@@ -148,10 +153,8 @@ class Window : public ::testing::Test {
         std::this_thread::sleep_for(100ms);  // press and release in different frames
         x({"xdotool", "mouseup", "1"});
     }
-    void key(const char* name) {
-        x({"xdotool", "windowfocus", "--sync", window});
-        x({"xdotool", "key", name});
-    }
+    // Sent to the window itself: with no window manager, focus is not worth waiting for.
+    void key(const char* name) { x({"xdotool", "key", "--window", window, name}); }
 
     TempDir dir;
     std::unique_ptr<XServer> server_;
