@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   mono-mcs mono-runtime
   libnotify-dev dbus-daemon python3-dbus python3-gi python3-matplotlib
+  xvfb xauth xdotool x11-apps
 )
 
 missing=()

@@ -72,6 +72,7 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 int main(int argc, char** argv) {
     CLI::App app{"Quillora: trace the shape"};
     bool headless = false, fullscreen = false, showGallery = false, offline = false;
+    bool headlessAudio = false;
     int frames = 0;
     std::string screenshot, window = "540x960", contentDir = QUILLORA_CONTENT_DIR;
     std::string dataDir = platform::defaultDataFolder().string();
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
     std::string remoteConfigUrl, launcher;
     bool servicesUnavailable = false, deliverNotifications = false;
     app.add_flag("--headless", headless, "Run without a window, display or sound");
+    app.add_flag("--audio", headlessAudio,
+                 "With --headless: open the audio device (SDL_AUDIODRIVER picks it) and run at "
+                 "the real frame rate, so sounds land where they play");
     app.add_option("--frames", frames, "End after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot, "Write frame N (or the last frame) as a PNG");
     app.add_option("--screenshot-every", every, "Write every K-th frame into DIR")->expected(2);
@@ -222,6 +226,15 @@ int main(int argc, char** argv) {
 
     auto frontEnd = platform::sdl::SdlFrontEnd::Create(feOptions, error);
     if (!frontEnd) return fail(error);
+    if (!headless) {
+        platform::Vec2 size = frontEnd->windowSize();
+        char line[160];
+        std::snprintf(line, sizeof line, "Window %dx%d, %.2f pixels per point, renderer %s%s",
+                      static_cast<int>(size.x), static_cast<int>(size.y),
+                      static_cast<double>(frontEnd->pixelScale()), frontEnd->rendererName().c_str(),
+                      frontEnd->vsync() ? ", vsync" : "");
+        platform::Log::write(line);
+    }
 
     std::unique_ptr<record::Tape> tape;
     const bool openUrls = !replay || replay->header.headless;
@@ -305,7 +318,9 @@ int main(int argc, char** argv) {
     device.uniqueIdentifier = platform::desktop::InstallationId(dataDir);
 
     platform::Resources resources(contentDir);
-    platform::sdl::SdlAudio audio(resources, !headless);
+    platform::sdl::SdlAudio audio(resources, !headless || headlessAudio);
+    // Headless frames take no real time; with a device they must, or sounds would pile up.
+    const bool realTime = !headless || audio.hasDevice();
     platform::sdl::SdlInput input;
     input.windowSize = device.screen;
     platform::sdl::SdlPictures::InstallDecoder();
@@ -364,15 +379,24 @@ int main(int argc, char** argv) {
         const double frameCpu = platform::FrameTimes::threadCpuSeconds();
         if (tape) tape->beginFrame(frame);
         if (headless) manualClock.advance(kHeadlessFrameSeconds);
-        platform::sdl::TickAndDraw(parts);
-        const bool lastFrame = frames > 0 && frame >= frames;
-        if (!screenshot.empty() && lastFrame) screenshotWritten = save(screenshot);
-        if (everyK > 0 && frame % everyK == 0) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-            save(everyDir / name);
+        device.screen = frontEnd->windowSize();
+        input.windowSize = device.screen;
+        world.Tick();
+        // A scene built at the end of this frame has not run its first frame (Start, Update):
+        // showing it would show it half set up, so the frame is not drawn. The last frame
+        // asked for is the next one that is.
+        const bool shown = !world.sceneAwaitsFirstFrame();
+        const bool lastFrame = frames > 0 && frame >= frames && shown;
+        if (shown) {
+            platform::sdl::Draw(parts);
+            if (!screenshot.empty() && lastFrame) screenshotWritten = save(screenshot);
+            if (everyK > 0 && frame % everyK == 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+                save(everyDir / name);
+            }
+            frontEnd->present();
         }
-        frontEnd->present();
         frameTimes.add(platform::FrameTimes::threadCpuSeconds() - frameCpu);
         if (!game::AfterFrame(world)) {
             gameEnded = true;
@@ -380,7 +404,7 @@ int main(int argc, char** argv) {
         }
         if (lastFrame || device.quitRequested() || platform::desktop::StopRequested()) break;
         if (tape && !tape->divergence().empty()) break;
-        if (!headless) {
+        if (realTime) {
             // Paces to the game's frame rate. With vsync on a display of less than twice that
             // rate, present already waits about a frame: sleeping as well would halve the rate
             // (50 on a 60 Hz display would show at 30).

@@ -43,13 +43,9 @@ void logAdEvent(AdAction action, const std::string& position, AdResult result) {
         fb->LogEventAds(action, position, result);
 }
 
-// A failed write has already been logged by the profile owner, and the profile in memory keeps
-// its values; an ad callback or an app pause must not end the run over it.
-void saveProfile() {
-    try {
-        UserDataManager::Instance().Save();
-    } catch (const std::exception&) {
-    }
+// A failed write is logged by the profile owner, and the profile in memory keeps its values.
+void saveProfile(const char* moment) {
+    UserDataManager::Instance().Save(moment);
 }
 
 void run(const std::function<void()>& action) {
@@ -99,7 +95,7 @@ void AdsManager::OnSdkInitializedEvent() {
 }
 
 void AdsManager::OnApplicationPause(bool paused) {
-    if (paused && instance.get() == this) saveProfile();
+    if (paused && instance.get() == this) saveProfile("app paused");
 }
 
 void AdsManager::OnApplicationQuit() {
@@ -107,7 +103,7 @@ void AdsManager::OnApplicationQuit() {
     if (FireBaseController* fb = FireBaseController::instance.get())
         fb->LogUserProperties(USER_PROPERTIES_TYPE::time_play,
                               FloatText(world().time().time - fb->timeInGame));
-    saveProfile();
+    saveProfile("app quit");
 }
 
 float AdsManager::RetryDelaySeconds(int32_t attempt) {
@@ -337,7 +333,7 @@ void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string& adUnitId,
             if (FireBaseController* fb = FireBaseController::instance.get())
                 fb->LogEventCPA(ML_EVENT_TYPE::Feature_selected_Success_Reward_8);
         }
-        saveProfile();
+        saveProfile("ad reward");
     }
     logAdEvent(AdAction::_ads_reward, rewardAdsPosition, AdResult::_succeed);
 }

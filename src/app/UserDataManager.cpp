@@ -109,7 +109,7 @@ void UserDataManager::Init() {
     u.Count_Ads_Reward = 0;
     u.Count_Login_Day = 0;
     u.Count_Claim_Login_Day = 0;
-    Save();
+    Save("new profile");
 }
 
 void UserDataManager::CheckUpdateNewData() {
@@ -158,14 +158,21 @@ void UserDataManager::ClampToShowable(UserData& u) {
     platform::Log::write(line);
 }
 
-void UserDataManager::Save() {
-    if (!userData) return;
+bool UserDataManager::Save(const char* moment) {
+    if (!userData) return false;
     try {
         FileIOHelper::Instance().SaveFile(dataFilePath, *userData);
+        return true;
     } catch (const save::SaveError& e) {
-        platform::Log::write(std::string("Saving the profile failed: ") + e.what());
-        throw;
+        platform::Log::write(std::string("Saving the profile failed (") + moment +
+                             "): " + e.what());
     }
+    // The level flow goes on; once per run the player learns that progress is not safe.
+    if (!saveFailureShown_) {
+        saveFailureShown_ = true;
+        platform::World::current().device().showToast(kSaveFailedMessage);
+    }
+    return false;
 }
 
 std::string UserDataManager::TimeToString(const platform::DateTime& t) {

@@ -20,8 +20,12 @@ class UserDataManager {
     void Load();
     void Init();
     void CheckUpdateNewData();
-    // Writes the whole profile. A failed write is logged and thrown; memory keeps its values.
-    void Save();
+    // Writes the whole profile; `moment` names the save moment in the log. A failed write is
+    // logged and never thrown: the profile stays in memory and the next save writes it whole.
+    // The first failure of a run also tells the player (kSaveFailedMessage).
+    // Returns whether the file was written.
+    bool Save(const char* moment = "profile");
+    static constexpr const char* kSaveFailedMessage = "Progress could not be saved";
 
     // value + add, held at the 32-bit limits instead of overflowing.
     static int32_t AddSaturated(int32_t value, int32_t add);
@@ -39,4 +43,5 @@ class UserDataManager {
     UserDataManager();
     std::optional<UserData> userData;
     std::string setAside_;
+    bool saveFailureShown_ = false;
 };

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Guard.h"
+
 namespace platform {
 
 // A multicast list of handlers. Subscription is permanent for the life of the SDK object, so
@@ -19,10 +21,12 @@ class AdEvent {
   public:
     using Handler = std::function<void(Args...)>;
     void subscribe(Handler h) { handlers_.push_back(std::move(h)); }
-    // For the implementation: runs every handler subscribed when the call began.
+    // For the implementation: runs every handler subscribed when the call began; one that
+    // throws is logged and the rest still run.
     void fire(Args... args) const {
         std::vector<Handler> copy = handlers_;
-        for (const auto& h : copy) h(args...);
+        for (const auto& h : copy)
+            guarded("handler", "AdEvent", "ad mediation", [&] { h(args...); });
     }
     std::size_t size() const { return handlers_.size(); }
 

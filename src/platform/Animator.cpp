@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -98,7 +99,9 @@ void Animator::LateUpdate() {
     }
     for (const auto& [t, name] : st.events) {
         bool passed = wrapped ? (t > before || t <= time_) : (t > before && t <= time_);
-        if (passed && onEvent) onEvent(name);
+        if (!passed || !onEvent) continue;
+        const std::string& event = name;  // a structured binding cannot be captured (Clang 14)
+        guarded(event, this, [this, &event] { onEvent(event); });
     }
     sample();
 }

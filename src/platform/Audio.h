@@ -9,7 +9,8 @@ namespace platform {
 class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
-    // Starts a clip; returns a voice id (>0) or 0 when the clip cannot be played.
+    // Starts a clip given by its content path ("sounds/win.wav"); returns a voice id (>0) or 0
+    // when the clip cannot be played.
     virtual int play(const std::string& clipPath, float volume, bool loop) = 0;
     virtual void setVolume(int voice, float volume) = 0;
     virtual void stop(int voice) = 0;

@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 
+#include "platform/Guard.h"
 #include "platform/Scheduler.h"
 #include "platform/World.h"
 
@@ -11,10 +12,10 @@ void Component::setEnabled(bool on) {
     if (!gameObject_->activeInHierarchy() || !awoken_) return;
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
-        OnEnable();
+        guarded("OnEnable", this, [this] { OnEnable(); });
     } else if (!on && enabledCalled_) {
         enabledCalled_ = false;
-        OnDisable();
+        guarded("OnDisable", this, [this] { OnDisable(); });
     }
 }
 

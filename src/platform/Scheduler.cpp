@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Component.h"
+#include "platform/Guard.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -65,12 +66,9 @@ bool Scheduler::resume(Routine& r, const Time& now) {
     r.handle.promise().request = {};
     r.handle.resume();
     if (auto err = r.handle.promise().error) {
+        // The sequence ends there; its owner and every other sequence go on.
         r.handle.promise().error = nullptr;
-        try {
-            std::rethrow_exception(err);
-        } catch (const std::exception& e) {
-            Log::write(std::string("Exception in sequence: ") + e.what());
-        }
+        reportFailure("sequence", r.owner.get(), err);
         return false;
     }
     if (r.handle.done()) return false;
@@ -103,12 +101,18 @@ void Scheduler::run(const Time& now) {
             continue;
         }
         if (calls_[i].due > now.time + 1e-6) continue;
-        auto fn = calls_[i].fn;  // the call may add calls (and reallocate the list)
+        // The call may add calls (and reallocate the list): run copies.
+        auto fn = calls_[i].fn;
+        Component* owner = calls_[i].owner.get();
         if (calls_[i].repeat >= 0)
             calls_[i].due += std::max(calls_[i].repeat, 0.0001f);
         else
             calls_[i].cancelled = true;
-        fn();
+        try {
+            fn();
+        } catch (...) {
+            reportFailure(calls_[i].name, owner, std::current_exception());
+        }
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled || !c.owner; });
 

@@ -5,6 +5,8 @@
 
 #include <tweeny/easing.h>
 
+#include "platform/Guard.h"
+
 namespace platform {
 
 float evaluateEase(Ease ease, float t) {
@@ -128,8 +130,10 @@ void Tweens::apply(Tween& t, float e) {
             go->setPosition(pointAlongPath(t.path_, e));
             break;
         case Tween::Kind::IntValue:
-            if (t.onInt_)
-                t.onInt_(static_cast<int>(std::lround(t.fromInt_ + (t.toInt_ - t.fromInt_) * e)));
+            if (t.onInt_) {
+                int v = static_cast<int>(std::lround(t.fromInt_ + (t.toInt_ - t.fromInt_) * e));
+                guarded("OnUpdate", "Tween", "(no object)", [&t, v] { t.onInt_(v); });
+            }
             break;
     }
 }
@@ -158,7 +162,14 @@ void Tweens::update(const Time& now) {
             t.completed_ = true;
             if (t.onComplete_) {
                 auto fn = std::move(t.onComplete_);
-                fn();  // may add tweens: `t` may dangle after this
+                // fn may add tweens: `t` may dangle after it.
+                GameObject* target = t.target_.get();
+                try {
+                    fn();
+                } catch (...) {
+                    reportFailure("OnComplete", "Tween", target ? target->name() : "(no object)",
+                                  std::current_exception());
+                }
             }
         }
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/Collider2D.h"
+#include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
@@ -17,7 +19,7 @@ World* g_current = nullptr;
 }
 
 World& World::current() {
-    if (!g_current) throw std::logic_error("no world is running");
+    if (!g_current) throw EngineError("no world is running");
     return *g_current;
 }
 bool World::hasCurrent() {
@@ -95,12 +97,12 @@ void World::activate(Component* c) {
     }
     if (!c->awoken_) {
         c->awoken_ = true;
-        c->Awake();
+        guarded("Awake", c, [c] { c->Awake(); });
         if (!c->gameObject_->activeInHierarchy()) return;  // Awake may deactivate its object
     }
     if (c->enabled_ && !c->enabledCalled_) {
         c->enabledCalled_ = true;
-        c->OnEnable();
+        guarded("OnEnable", c, [c] { c->OnEnable(); });
     }
     if (!c->started_) pendingStart_.push_back(c);
 }
@@ -109,7 +111,7 @@ void World::deactivate(Component* c) {
     scheduler_->stopAll(c);
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
-        c->OnDisable();
+        guarded("OnDisable", c, [c] { c->OnDisable(); });
     }
 }
 
@@ -154,7 +156,7 @@ void World::destroyNow(GameObject* go) {
     }
     for (auto* g : all)
         for (auto& c : g->components_)
-            if (c->awoken_) c->OnDestroy();
+            if (c->awoken_) guarded("OnDestroy", c.get(), [&c] { c->OnDestroy(); });
     if (go->parent_) {
         auto& sib = go->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), go), sib.end());
@@ -216,13 +218,10 @@ void World::performSceneLoad() {
     active_->roots.clear();
     active_->name = it->name;
     active_->buildIndex = static_cast<int>(it - sceneTable_.begin());
+    sceneAwaitsFirstFrame_ = true;
+    // A build that throws keeps what it made so far; the game goes on in that scene.
     beginBatch();
-    try {
-        it->build(*this);
-    } catch (...) {
-        endBatch();
-        throw;
-    }
+    guarded("build", "Scene", it->name, [&] { it->build(*this); });
     endBatch();
 }
 
@@ -268,7 +267,7 @@ void World::runStarts() {
                 continue;
             }
             c->started_ = true;
-            c->Start();
+            guarded("Start", c, [c] { c->Start(); });
         }
         bool progress = std::any_of(pendingStart_.begin(), pendingStart_.end(), [](Component* c) {
             return c->isActiveAndEnabled() && !c->started_;
@@ -281,7 +280,8 @@ static void sendTrigger(GameObject* go, Collider2D* other) {
     std::vector<Component*> comps;
     for (auto& c : go->components()) comps.push_back(c.get());
     for (auto* c : comps)
-        if (c->isActiveAndEnabled()) c->OnTriggerEnter2D(other);
+        if (c->isActiveAndEnabled())
+            guarded("OnTriggerEnter2D", c, [c, other] { c->OnTriggerEnter2D(other); });
 }
 
 void World::updatePhysics(float dt) {
@@ -292,7 +292,8 @@ void World::updatePhysics(float dt) {
         ++steps;
         auto snapshot = components_;
         for (auto* c : snapshot)
-            if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c->started_ && c->isActiveAndEnabled())
+                guarded("FixedUpdate", c, [c] { c->FixedUpdate(); });
     }
     if (steps == 8) fixedAccumulator_ = 0;
 
@@ -366,6 +367,7 @@ void World::routePointer() {
 }
 
 void World::Tick() {
+    sceneAwaitsFirstFrame_ = false;
     double now = services_.clock->now();
     float realDt = static_cast<float>(std::max(0.0, now - lastClock_));
     lastClock_ = now;
@@ -380,7 +382,17 @@ void World::Tick() {
 
     // 1. Input.
     InputFrame frame;
-    if (services_.input) services_.input->poll(frame);
+    if (InputSource* source = services_.input) {
+        try {
+            source->poll(frame);
+        } catch (...) {
+            // The bot is game code too: a throw loses this frame's input, not the game.
+            frame = InputFrame{};
+            std::string storage;
+            reportFailure("poll", shortClassName(typeid(*source).name(), storage), "input",
+                          std::current_exception());
+        }
+    }
     input_.apply(frame);
     if (frame.pause) SetApplicationPaused(true);
     if (frame.resume) SetApplicationPaused(false);
@@ -402,24 +414,27 @@ void World::Tick() {
             if (Collider2D* c = colliderById(hit->collider)) {
                 pointerDownCollider_ = c->gameObject();
                 for (auto& comp : c->gameObject()->components())
-                    if (comp->isActiveAndEnabled()) comp->OnMouseDown();
+                    if (comp->isActiveAndEnabled())
+                        guarded("OnMouseDown", comp.get(), [&comp] { comp->OnMouseDown(); });
             }
     } else if (input_.GetMouseButton()) {
         if (GameObject* g = pointerDownCollider_.get())
             for (auto& comp : g->components())
-                if (comp->isActiveAndEnabled()) comp->OnMouseDrag();
+                if (comp->isActiveAndEnabled())
+                    guarded("OnMouseDrag", comp.get(), [&comp] { comp->OnMouseDrag(); });
     }
     auto clicks = std::move(clicks_);
     clicks_.clear();
     for (auto& b : clicks) {
         if (!b || !b->interactable || !b->gameObject()->activeInHierarchy()) continue;
-        if (Button::clickSound) Button::clickSound();
-        if (b->onClick) b->onClick();
+        Button* button = b.get();
+        if (Button::clickSound) guarded("clickSound", button, [] { Button::clickSound(); });
+        if (button->onClick) guarded("onClick", button, [button] { button->onClick(); });
     }
     auto snapshot = components_;
     for (auto* c : snapshot)
         if (c->started_ && c->isActiveAndEnabled() && !c->gameObject_->destroyRequested_)
-            c->Update();
+            guarded("Update", c, [c] { c->Update(); });
 
     // 4. Delayed calls, sequences, tweens and animations.
     scheduler_->run(time_);
@@ -427,7 +442,7 @@ void World::Tick() {
     snapshot = components_;
     for (auto* c : snapshot)
         if (c->started_ && c->isActiveAndEnabled() && !c->gameObject_->destroyRequested_)
-            c->LateUpdate();
+            guarded("LateUpdate", c, [c] { c->LateUpdate(); });
 
     // 5. End of frame.
     auto comps = std::move(componentsToDestroy_);
@@ -435,7 +450,7 @@ void World::Tick() {
     for (auto* c : comps) {
         if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
         deactivate(c);
-        if (c->awoken_) c->OnDestroy();
+        if (c->awoken_) guarded("OnDestroy", c, [c] { c->OnDestroy(); });
         scheduler_->cancel(c, nullptr);
         std::erase(components_, c);
         std::erase(pendingStart_, c);
@@ -459,13 +474,14 @@ void World::SetApplicationPaused(bool paused) {
     paused_ = paused;
     auto snapshot = components_;
     for (auto* c : snapshot)
-        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+        if (c->isActiveAndEnabled())
+            guarded("OnApplicationPause", c, [c, paused] { c->OnApplicationPause(paused); });
 }
 
 void World::ApplicationQuit() {
     auto snapshot = components_;
     for (auto* c : snapshot)
-        if (c->awoken_) c->OnApplicationQuit();
+        if (c->awoken_) guarded("OnApplicationQuit", c, [c] { c->OnApplicationQuit(); });
 }
 
 }  // namespace platform

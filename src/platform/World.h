@@ -115,6 +115,9 @@ class World {
 
     // One frame. The time step comes from the clock.
     void Tick();
+    // True when the last frame ended by building a scene: its first frame (Start, Update) has
+    // not run yet, so it is not ready to be shown.
+    bool sceneAwaitsFirstFrame() const { return sceneAwaitsFirstFrame_; }
     void SetApplicationPaused(bool paused);
     void ApplicationQuit();
 
@@ -178,6 +181,7 @@ class World {
     std::unique_ptr<Scene> active_;
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
+    bool sceneAwaitsFirstFrame_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
     std::vector<Component*> components_;                // live components in creation order

@@ -224,7 +224,7 @@ void GamePlayManager::WinLevel(float timeDelay) {
             FireBaseController::instance->LogUserProperties(USER_PROPERTIES_TYPE::unlock_level,
                                                             std::to_string(u.Level_Unlock));
         }
-        UserDataManager::Instance().Save();
+        UserDataManager::Instance().Save("level won");
     }
     if (std::find(Level_Rate.begin(), Level_Rate.end(), currentLevel) != Level_Rate.end() &&
         u.StarRateGame <= 4)
@@ -258,7 +258,7 @@ void GamePlayManager::ClickButtonNext() {
                 if (self->btnNext) self->CreatFlyGem(self->btnNext->position());
                 self->SetupLevel();
                 self->SetupUILevel();
-                UserDataManager::Instance().Save();
+                UserDataManager::Instance().Save("next level");
             },
             GlobalConstants::FORCEADS_NEXT_LEVEL, false);
     } else {

@@ -53,6 +53,21 @@ TEST_F(Scenes, LoadByNameOrIndexReplacesTheSceneAtTheEndOfTheFrame) {
     }
 }
 
+TEST_F(Scenes, ASceneBuiltAtTheEndOfAFrameAwaitsItsFirstFrameBeforeItIsShown) {
+    EXPECT_TRUE(world->sceneAwaitsFirstFrame()) << "built by LoadSceneNow, no frame yet";
+    step();
+    EXPECT_FALSE(world->sceneAwaitsFirstFrame());
+    auto* loader = make("Loader")->AddComponent<Hook>();
+    loader->onUpdate = [&] { world->LoadScene("Play"); };
+    step();
+    EXPECT_TRUE(world->sceneAwaitsFirstFrame());
+    step();
+    EXPECT_FALSE(world->sceneAwaitsFirstFrame());
+    world->LoadScene("Missing");  // nothing is built
+    step();
+    EXPECT_FALSE(world->sceneAwaitsFirstFrame());
+}
+
 TEST_F(Scenes, DontDestroyOnLoadObjectsSurviveLoads) {
     GameObject* keep = make("Keep");
     GameObject* child = make("KeepChild", keep);

@@ -26,6 +26,7 @@ void SdlDevice::setNeverSleep(bool on) {
 
 void SdlDevice::showToast(const std::string& message) {
     BasicDevice::showToast(message);
+    if (headless_) Log::write("Toast " + message);  // nobody sees it: bots and CI read the log
     toast_.show(message, clock_.now());
 }
 

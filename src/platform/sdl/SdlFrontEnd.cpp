@@ -85,8 +85,10 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
         return nullptr;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(fe->renderer_, &info) == 0)
+    if (SDL_GetRendererInfo(fe->renderer_, &info) == 0) {
         fe->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        fe->rendererName_ = info.name;
+    }
     return fe;
 }
 

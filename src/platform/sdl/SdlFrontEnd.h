@@ -32,6 +32,8 @@ class SdlFrontEnd {
     SDL_Window* window() const { return window_; }
     bool headless() const { return headless_; }
     bool vsync() const { return vsync_; }
+    // SDL's name of the renderer drawing the window ("opengl", "software", ...).
+    const std::string& rendererName() const { return rendererName_; }
     // The window's display refresh rate in Hz (0 when unknown or headless).
     int refreshRate() const;
     // Window size in points (what pointer positions are in) and output pixels per point.
@@ -53,6 +55,7 @@ class SdlFrontEnd {
     SDL_Surface* target_ = nullptr;  // headless
     bool headless_ = false;
     bool vsync_ = false;
+    std::string rendererName_ = "software";
 };
 
 }  // namespace platform::sdl
