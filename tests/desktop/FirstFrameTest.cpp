@@ -3,6 +3,7 @@
 // other, the success check in the middle) is never drawn.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include "Process.h"
 
@@ -32,21 +33,26 @@ TEST(FirstFrame, TheFirstShownFrameIsThePlaySceneAfterItsFirstFrame) {
     auto data = (dir.path() / "data").string();
     auto every = dir.path() / "every";
     std::string out;
-    ASSERT_EQ(run({QUILLORA_BIN, "--headless", "--frames", "1", "--screenshot",
-                   (dir.path() / "first.png").string(), "--data-dir", data},
-                  {}, dir.path() / "a.log", out),
-              0)
-        << out;
-    ASSERT_EQ(run({QUILLORA_BIN, "--headless", "--frames", "4", "--screenshot-every", "1",
-                   every.string(), "--data-dir", data},
+    constexpr int kFrames = 40;
+    ASSERT_EQ(run({QUILLORA_BIN, "--headless", "--frames", std::to_string(kFrames),
+                   "--screenshot-every", "1", every.string(), "--data-dir", data},
                   {}, dir.path() / "b.log", out),
               0)
         << out;
-    // Frame 1 ends by building the play scene: not drawn.
-    EXPECT_FALSE(std::filesystem::exists(every / "frame-000001.png"));
-    ASSERT_TRUE(std::filesystem::exists(every / "frame-000002.png"));
+    auto frameFile = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", n);
+        return every / name;
+    };
+    // The start-up road shows the splash for a few frames; the frame that ends by building the
+    // play scene is not drawn, and the next one drawn is the play scene after its first frame.
+    int skipped = 0;
+    for (int n = 1; n < kFrames && !skipped; ++n)
+        if (!std::filesystem::exists(frameFile(n))) skipped = n;
+    ASSERT_GT(skipped, 0) << "no frame was left undrawn while the play scene was built";
+    ASSERT_TRUE(std::filesystem::exists(frameFile(skipped + 1)));
 
-    Png first(dir.path() / "first.png"), later(every / "frame-000004.png");
+    Png first(frameFile(skipped + 1)), later(frameFile(kFrames));
     ASSERT_TRUE(first.s && later.s) << IMG_GetError();
     ASSERT_EQ(first.s->w, 540);
     ASSERT_EQ(first.s->h, 960);

@@ -235,7 +235,7 @@ class FirstElevenSet : public GameFixture, public ::testing::WithParamInterface<
 
 TEST_P(FirstElevenSet, LevelFiveComesFromTheRemoteChosenSet) {
     const int set = GetParam();
-    beforeFirstFrame = [set] { RemoteConfigControl::instance->first_10_level = set; };
+    remoteCache["first_10_level"] = set;  // as the last fetch left it
     launch();
     restartAtLevel(5);
     ASSERT_EQ(gp().currentLevel, 5);
