@@ -1,11 +1,11 @@
 # The committed pictures, level sources and templates must be what the generators make of the
-# scene descriptions and sources: both generators run on a copy of the content and nothing may
+# scene descriptions and sources: the generators run on a copy of the content and nothing may
 # change.
 #   cmake -DPYTHON=... -DSOURCE_DIR=... -DWORK_DIR=... -P GeneratedUpToDate.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(COPY "${SOURCE_DIR}/content" DESTINATION "${WORK_DIR}")
-foreach(script draw_levels.py gen_levels.py)
+foreach(script draw_levels.py gen_levels.py gen_erase_art.py gen_scene_levels.py)
   execute_process(
     COMMAND "${PYTHON}" "${SOURCE_DIR}/tools/content/${script}" --content "${WORK_DIR}/content"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

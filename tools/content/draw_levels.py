@@ -69,6 +69,10 @@ def write(path, text):
             fh.write(text)
 
 
+# Levels whose picture carries an erase layer over the part where the shape goes.
+ERASE = {"mitten": "frost", "mushroom": "leaves"}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -90,6 +94,8 @@ def main():
                "waypoints": [list(p) for p in waypoints], "iconSuccess": list(icon)}
         if walls is not None:
             src["wallDistance"] = walls
+        if level_id in ERASE:
+            src["erase"] = {"kind": ERASE[level_id]}
         src["animation"] = None
         if anim:
             kind, frame = anim

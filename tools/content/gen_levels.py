@@ -128,6 +128,16 @@ def read_source(content, level_id, problems):
     if not is_point(src.get("iconSuccess")):
         problems.error(rel, "iconSuccess", "expected [x, y] numbers")
 
+    erase = src.get("erase")
+    if erase is not None:
+        if not isinstance(erase, dict) or erase.get("kind") not in ERASE_KINDS:
+            problems.error(rel, "erase.kind", f"expected one of {', '.join(ERASE_KINDS)}")
+        elif not isinstance(erase.get("erSize", ERASE_BRUSH), int) or \
+                not 8 <= erase.get("erSize", ERASE_BRUSH) <= 80:
+            problems.error(rel, "erase.erSize", "expected a brush of 8 to 80 pixels")
+        else:
+            need_file("erase.kind", f"art/levels/erase_{erase['kind']}.svg")
+
     anim = src.get("animation")
     if anim is not None:
         check_animation(content, rel, anim, problems, need_file)
@@ -205,6 +215,29 @@ def check_animation(content, rel, anim, problems, need_file):
 
 # --- template building ---------------------------------------------------------------------------
 
+# Erase layers: a picture over the part of the level where the shape goes, rubbed away under the
+# finger (DrawLines) and back at the release. It hangs under "first", so the win takes it away.
+ERASE_KINDS = ("fog", "frost", "sand", "snow", "leaves")
+ERASE_BRUSH = 26  # texture pixels (100 a world unit)
+ERASE_MARGIN = 120  # source units around the waypoints
+
+
+def erase_layer(src):
+    erase = src["erase"]
+    xs = [p[0] for p in src["waypoints"]]
+    ys = [p[1] for p in src["waypoints"]]
+    x0, x1 = max(40, min(xs) - ERASE_MARGIN), min(960, max(xs) + ERASE_MARGIN)
+    y0, y1 = max(40, min(ys) - ERASE_MARGIN), min(960, max(ys) + ERASE_MARGIN)
+    cx, cy = svg_to_local((x0 + x1) / 2, (y0 + y1) / 2)
+    size = [num((x1 - x0) * UNIT), num((y1 - y0) * UNIT)]
+    return {"name": "erase", "position": [num(cx - PICTURE_CENTRE[0]), num(cy - PICTURE_CENTRE[1])],
+            "components": [
+                {"type": "SpriteRenderer", "sprite": f"art/levels/erase_{erase['kind']}.svg",
+                 "size": size, "order": 1},
+                {"type": "BoxCollider2D", "size": size},
+                {"type": "DrawLines", "erSize": erase.get("erSize", ERASE_BRUSH)}]}
+
+
 def picture(name, sprite, active=True):
     node = {"name": name, "position": list(PICTURE_CENTRE)}
     if not active:
@@ -279,7 +312,10 @@ def level_template(name, src):
         manager["distance"] = num(src["wallDistance"])
     if animated:
         manager["anim"] = "@anim"
-    children = [picture("first", src["first"]), picture("success", src["success"], active=False),
+    first = picture("first", src["first"])
+    if src.get("erase") is not None:
+        first["children"] = [erase_layer(src)]
+    children = [first, picture("success", src["success"], active=False),
                 {"name": "hint",
                  "children": [{"name": str(i), "position": svg_to_local(x, y)}
                               for i, (x, y) in enumerate(src["waypoints"])]},
