@@ -42,13 +42,28 @@ const Mixer* mixer(std::string& problem) {
     static bool tried = false;
     if (!tried) {
         tried = true;
+#ifdef __EMSCRIPTEN__
+        // The browser build links SDL2_mixer statically: there is nothing to load.
+        m = Mixer{&Mix_Init,
+                  &Mix_Quit,
+                  &Mix_OpenAudio,
+                  &Mix_CloseAudio,
+                  &Mix_AllocateChannels,
+                  &Mix_LoadWAV_RW,
+                  &Mix_FreeChunk,
+                  &Mix_PlayChannelTimed,
+                  &Mix_HaltChannel,
+                  &Mix_Playing,
+                  &Mix_GetChunk,
+                  &Mix_Volume};
+#else
         void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             failed = dlerror();
         } else {
             bool all = true;
             auto get = [&](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(dlsym(lib, name));
                 if (!fn) all = false;
             };
             get(m.Init, "Mix_Init");
@@ -65,6 +80,7 @@ const Mixer* mixer(std::string& problem) {
             get(m.Volume, "Mix_Volume");
             if (!all) failed = "libSDL2_mixer lacks a function";
         }
+#endif
     }
     problem = failed;
     return failed.empty() ? &m : nullptr;
