@@ -168,7 +168,7 @@ void BuildPenShop(GameObject* canvas, GamePlayManager& m) {
 void BuildSettings(GameObject* canvas, GamePlayManager& m) {
     GameObject* p = nullptr;
     GameObject* root = bigPopup(
-        canvas, "settingController", "SETTINGS", {0, 0}, {900, 860},
+        canvas, "settingController", "SETTINGS", {0, 0}, {900, 720},
         [] { gp()->ClickButtonCloseSetting(); }, &p);
     auto* ctl = root->AddComponent<UISettingController>();
     Ref<UISettingController> ref = ctl;
@@ -188,11 +188,11 @@ void BuildSettings(GameObject* canvas, GamePlayManager& m) {
         {"vibrate", "art/ui/icon_vibrate.svg", "Vibration", &UISettingController::vibrateOn,
          &UISettingController::vibrateOff, &UISettingController::ButtonVibrate},
     };
-    float y = 180;
+    float y = 150;
     for (const Row& r : rows) {
         GameObject* row = node(p, r.name, {0, y});
         image(row, "icon", r.icon, {-300, 0}, {110, 110});
-        platform::Text* label = text(row, "label", r.label, {-60, 4}, 52, kInk, {360, 80});
+        platform::Text* label = text(row, "label", r.label, {-30, 4}, 52, kInk, {360, 80});
         label->alignment = platform::Text::Align::Left;
         auto toggle = r.toggle;
         GameObject* sw = button(row, "toggle", "", {270, 0}, {180, 104}, [ref, toggle] {
@@ -201,7 +201,7 @@ void BuildSettings(GameObject* canvas, GamePlayManager& m) {
         sw->GetComponent<platform::Image>()->color = Color::rgb(kWhite, 0.0f);
         ctl->*r.on = image(sw, "on", "art/ui/toggle_off.svg", {0, 0}, {180, 104})->gameObject();
         ctl->*r.off = image(sw, "off", "art/ui/toggle_on.svg", {0, 0}, {180, 104})->gameObject();
-        y -= 190;
+        y -= 170;
     }
     root->SetActive(false);
     m.settingController = root;
@@ -267,9 +267,9 @@ void BuildGamePlayScene(platform::World& w) {
     m->txtGem = text(gemPill, "txtGem", "0", {30, 6}, 54, kInk, {200, 90});
     m->btnGem = gemPill;
     {
-        GameObject* b = button(canvas, "btnSetting", "art/ui/btn_round.svg", {-450, 690},
-                               {120, 128}, [] { gp()->ClickButtonSetting(); });
-        image(b, "icon", "art/ui/icon_settings.svg", {0, 4}, {72, 72});
+        GameObject* b = button(canvas, "btnSetting", "art/ui/btn_round.svg", {-20, 826}, {110, 118},
+                               [] { gp()->ClickButtonSetting(); });
+        image(b, "icon", "art/ui/icon_settings.svg", {0, 4}, {66, 66});
     }
     auto* prompt = text(canvas, "prompt", "Trace what is missing", {0, 700}, 44, kMuted);
 
