@@ -318,7 +318,7 @@ TEST_F(Progress, TheLevelListShowsProgressMadeSinceItLastOpened) {
 
 TEST_F(Progress, AfterTheLastWinTheLevelListStillOpensAndPlays) {
     launch();
-    restartAtLevel(40);
+    restartAtLevel(GameManager::Instance()->maxLevel);
     winLevel();
     GameObject* levels = gp().gameObject()->find("bottomBar/btnLevels");
     tap(gp().btnNext.get());
@@ -339,23 +339,31 @@ TEST_F(Progress, AfterTheLastWinTheLevelListStillOpensAndPlays) {
 
 TEST_F(Progress, NoLevelPastTheLastCanBePicked) {
     launch();
-    restartAtLevel(40);
-    winLevel();
-    ASSERT_EQ(profile().Level_Unlock, 41);
+    // A level count that leaves the last row short, and the unlock one past the last level
+    // that its win gives.
+    GameManager::Instance()->maxLevel -= 2;
+    const int last = GameManager::Instance()->maxLevel;
+    profile().Level_Unlock = last + 1;
+    profile().Level_Last_Play = last;
     gp().ClickButtonSelectLevel();
     step();
     gp().levelList->ScrollToRow(gp().levelList->rowCount() - 1);
     step(2);
-    ItemLevel* last = levelButton(40);
-    ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(last->gameObject()->activeInHierarchy());
-    for (int lv : {41, 42}) {
+    ItemLevel* lastButton = levelButton(last);
+    ASSERT_NE(lastButton, nullptr);
+    EXPECT_TRUE(lastButton->gameObject()->activeInHierarchy());
+    for (int lv : {last + 1, last + 2}) {
         SCOPED_TRACE("level " + std::to_string(lv));
-        ItemLevel* b = levelButton(lv);
-        EXPECT_TRUE(b == nullptr || !b->gameObject()->activeInHierarchy());
+        std::vector<ItemLevel*> all;
+        gp().levelController->GetComponentsInChildren(all, true);
+        auto it =
+            std::find_if(all.begin(), all.end(), [lv](ItemLevel* i) { return i->level == lv; });
+        ASSERT_NE(it, all.end()) << "the short row lost its place";
+        ItemLevel* b = *it;
+        EXPECT_FALSE(b->gameObject()->activeInHierarchy());
         gp().ClickLevel(lv);  // as a tap on it would, were it shown
         step(5);
-        EXPECT_EQ(profile().Level_Last_Play, 40);
+        EXPECT_EQ(profile().Level_Last_Play, last);
         EXPECT_TRUE(shown(gp().levelController));
     }
 }
