@@ -29,7 +29,8 @@ clang++ "${flags[@]}" tests/fuzz/MakeSeeds.cpp tools/profile/ProfileJson.cpp "${
 # The engine (without the desktop front end) for the template loader; an object is rebuilt
 # when its source or any engine header is newer.
 mapfile -t platform_sources < <(find src/platform -name '*.cpp' \
-  -not -path 'src/platform/sdl/*' -not -path 'src/platform/desktop/*' | sort)
+  -not -path 'src/platform/sdl/*' -not -path 'src/platform/desktop/*' -not -path 'src/platform/web/*' \
+  -not -path 'src/platform/record/*' | sort)
 newest_header="$(find src/platform -name '*.h' -printf '%T@\n' | sort -n | tail -n 1)"
 objects=()
 running=0

@@ -205,8 +205,11 @@ struct NodeAt {
         std::vector<std::size_t> chain;
         for (const NodeAt* n = this; n && n->parent; n = n->parent) chain.push_back(n->index);
         std::string s;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s += (s.empty() ? "" : ".") + std::string("children[") + std::to_string(*it) + "]";
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on a joined temporary.
+            if (!s.empty()) s += '.';
+            s.append("children[").append(std::to_string(*it)).append("]");
+        }
         return s;
     }
     std::string field(const char* f) const {

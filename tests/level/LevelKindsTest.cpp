@@ -62,7 +62,7 @@ TEST_F(Erase, APressErasesOneDiscAndRestingErasesNothingMore) {
     EXPECT_TRUE(ErasedAt(104, 50));
     EXPECT_FALSE(ErasedAt(94, 50));
     EXPECT_FALSE(ErasedAt(104, 54));  // 4^2 + 4^2 = 32 > 25
-    BrushAt(100.4f, 50.4f);             // the same pixel: nothing new
+    BrushAt(100.4f, 50.4f);           // the same pixel: nothing new
     EXPECT_EQ(Erased(), disc);
 }
 
@@ -124,7 +124,8 @@ class Character : public ServiceTestWorld {
     void Crossing(stateImposter direction) {
         c->isHand = false;
         c->state = direction;
-        c->gameObject()->setPosition({direction == stateImposter::RunLeft ? 4.0f : -4.0f, -4.2f, 0});
+        c->gameObject()->setPosition(
+            {direction == stateImposter::RunLeft ? 4.0f : -4.0f, -4.2f, 0});
     }
 };
 
@@ -208,7 +209,8 @@ class SceneLevel : public ServiceTestWorld {
 
     // A scene of build index `index` with three stars on a row and a planet above them.
     void Build(int index) {
-        for (int i = 0; i < index; ++i) world->RegisterScene("before" + std::to_string(i), [](auto&) {});
+        for (int i = 0; i < index; ++i)
+            world->RegisterScene("before" + std::to_string(i), [](auto&) {});
         world->RegisterScene("scene", [this](platform::World& w) {
             auto* c = w.CreateGameObject("checker");
             judge = c->AddComponent<checker>();
@@ -293,7 +295,7 @@ TEST_F(SceneLevel, TheLoaderOpensTheStoredSceneOrTheFirst) {
             w.CreateGameObject("l")->AddComponent<levelloadder>();
         });
         for (int i = 1; i <= 4; ++i)
-            world->RegisterScene("s" + std::to_string(i), [](auto&) {});
+            world->RegisterScene(std::string("s").append(std::to_string(i)), [](auto&) {});
         world->LoadSceneNow("loader");
         Step(0.06);
         EXPECT_EQ(world->activeScene().buildIndex, stored ? stored : 1);

@@ -58,7 +58,7 @@ TEST_F(DesktopAnalyticsTest, EachReportIsOneTypedLineOnDiskAtOnce) {
 TEST_F(DesktopAnalyticsTest, TheFileIsRotatedBeforeItGrowsPastTheLimit) {
     {
         DesktopAnalytics a({dir, 400, platform::DependencyStatus::Available});
-        for (int i = 0; i < 12; ++i) a.logEvent("e" + std::to_string(i), {});
+        for (int i = 0; i < 12; ++i) a.logEvent(std::string("e").append(std::to_string(i)), {});
     }
     auto current = Lines(dir / "analytics.jsonl");
     auto rotated = Lines(dir / "analytics.jsonl.1");
