@@ -262,17 +262,9 @@ void GamePlayManager::ClickButtonNext() {
             },
             GlobalConstants::FORCEADS_NEXT_LEVEL, false);
     } else {
-        ShowLastLevelNotice();
+        show(commingSoon, true);
+        Invoke("HideCommingSoon", 3.0f, [this] { HideCommingSoon(); });
     }
-}
-
-void GamePlayManager::ShowLastLevelNotice() {
-    // Next has nowhere to go: it makes way for the bottom controls, so the level list stays
-    // reachable.
-    show(btnNext, false);
-    show(btnX2Gem, false);
-    show(commingSoon, true);
-    Invoke("HideCommingSoon", 3.0f, [this] { HideCommingSoon(); });
 }
 
 void GamePlayManager::HideCommingSoon() {
@@ -283,13 +275,10 @@ void GamePlayManager::ClickButtonSelectLevel() {
     gm().PLaySoundButton();
     EscapeManager::Instance()->currentPopup = CurrentPopup::SelectLevel;
     show(levelController, true);
-    // Progress may have changed since the list last showed: every shown row reloads.
-    if (levelList) levelList->ReloadData();
 }
 
 void GamePlayManager::ClickLevel(int level) {
-    // Winning the last level unlocks one past it: only levels that exist can be picked.
-    if (level < 1 || level > gm().maxLevel || level > profile().Level_Unlock) return;
+    if (level > profile().Level_Unlock) return;
     gm().PLaySoundButton();
     platform::Ref<GamePlayManager> self(this);
     AdsManager::instance->ShowAdUnit(
@@ -321,7 +310,10 @@ void GamePlayManager::ClickX2Gem() {
                     self->SetupLevel();
                     self->SetupUILevel();
                 } else {
-                    self->ShowLastLevelNotice();
+                    show(self->commingSoon, true);
+                    self->Invoke("HideCommingSoon", 3.0f, [s = self] {
+                        if (s) s->HideCommingSoon();
+                    });
                 }
             },
             GlobalConstants::REWARD_x2GEM);
