@@ -16,10 +16,14 @@ void EscapeManager::Update() {
         case CurrentPopup::PopupRate:
             gp->ClosePopRate();
             break;
-        // The settings screen, the free-gem offers and the pen shop come with their own screens.
         case CurrentPopup::Setting:
-        case CurrentPopup::PopupFreeGem:
+            gp->ClickButtonCloseSetting();
+            break;
         case CurrentPopup::PopupSelectPen:
+            gp->CloseShopPen();
+            break;
+        // The free-gem offers come with their own screen.
+        case CurrentPopup::PopupFreeGem:
             break;
     }
 }
@@ -27,6 +31,8 @@ void EscapeManager::Update() {
 void AnimationPopup::ShowPopup(platform::GameObject* obj, TypePopup type, float time) {
     using platform::Vec3;
     auto& tw = world().tweens();
+    // A close still running would hide the popup just reopened.
+    tw.Kill(obj);
     struct Move {
         Vec3 start, over;
         bool settle;
@@ -77,6 +83,7 @@ void AnimationPopup::ShowPopup(platform::GameObject* obj, TypePopup type, float 
 void AnimationPopup::HidePopup(platform::GameObject* obj, TypePopup type, float time) {
     using platform::Vec3;
     auto& tw = world().tweens();
+    tw.Kill(obj);
     Vec3 p = obj->localPosition();
     auto hideAfter = [obj] { obj->SetActive(false); };
     auto twoStep = [&](Vec3 first, Vec3 last) {

@@ -262,9 +262,17 @@ void GamePlayManager::ClickButtonNext() {
             },
             GlobalConstants::FORCEADS_NEXT_LEVEL, false);
     } else {
-        show(commingSoon, true);
-        Invoke("HideCommingSoon", 3.0f, [this] { HideCommingSoon(); });
+        ShowLastLevelNotice();
     }
+}
+
+void GamePlayManager::ShowLastLevelNotice() {
+    // Next has nowhere to go: it makes way for the bottom controls, so the level list stays
+    // reachable.
+    show(btnNext, false);
+    show(btnX2Gem, false);
+    show(commingSoon, true);
+    Invoke("HideCommingSoon", 3.0f, [this] { HideCommingSoon(); });
 }
 
 void GamePlayManager::HideCommingSoon() {
@@ -275,10 +283,13 @@ void GamePlayManager::ClickButtonSelectLevel() {
     gm().PLaySoundButton();
     EscapeManager::Instance()->currentPopup = CurrentPopup::SelectLevel;
     show(levelController, true);
+    // Progress may have changed since the list last showed: every shown row reloads.
+    if (levelList) levelList->ReloadData();
 }
 
 void GamePlayManager::ClickLevel(int level) {
-    if (level > profile().Level_Unlock) return;
+    // Winning the last level unlocks one past it: only levels that exist can be picked.
+    if (level < 1 || level > gm().maxLevel || level > profile().Level_Unlock) return;
     gm().PLaySoundButton();
     platform::Ref<GamePlayManager> self(this);
     AdsManager::instance->ShowAdUnit(
@@ -310,10 +321,7 @@ void GamePlayManager::ClickX2Gem() {
                     self->SetupLevel();
                     self->SetupUILevel();
                 } else {
-                    show(self->commingSoon, true);
-                    self->Invoke("HideCommingSoon", 3.0f, [s = self] {
-                        if (s) s->HideCommingSoon();
-                    });
+                    self->ShowLastLevelNotice();
                 }
             },
             GlobalConstants::REWARD_x2GEM);

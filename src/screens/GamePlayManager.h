@@ -10,6 +10,7 @@
 #include "level/LevelHost.h"
 #include "platform/Animator.h"
 #include "platform/Resources.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/UI.h"
 
 class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
@@ -38,6 +39,7 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     GO penColtroller;      // the pen shop screen
     GO settingController;  // the settings screen
     GO levelController;
+    platform::Ref<platform::ScrollList> levelList;  // the rows inside levelController
     bool showTut = false;  // starts false: only the level-2 hint path would ever clear it
     bool Watch_Hint = false;
     bool show_win = false;
@@ -67,11 +69,19 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     void ShowButtonNext();
     void ClickButtonNext();
     void HideCommingSoon();
+    void ShowLastLevelNotice();
     void ClickButtonSelectLevel();
     void ClickLevel(int level);
 
     // Gem offers.
     void ClickX2Gem();
+    void ShowFreeGem();
+    static constexpr const char* kNotEnoughGems = "Not enough gems: a pen costs 100.";
+
+    // The pen shop.
+    void ClickShopPen();
+    void CloseShopPen();
+    void ChangePen(int index);
 
     // Fly-in effects.
     platform::GameObject* Pool(const platform::Prefab& obj, platform::GameObject* trs);
@@ -92,6 +102,8 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     void HideRate();
     void ClickButtonCloseSelectLevel();
     void ClickNoInernet();
+    void ClickButtonSetting();
+    void ClickButtonCloseSetting();
 
     // The path of the template for a level (e.g. "10Level5/Level3", "NewLevel/Level12").
     static std::string TemplatePath(int level, int first10Level);

@@ -1,5 +1,7 @@
 #include "screens/GamePlayScene.h"
 
+#include <cmath>
+
 #include "ads/AdsManager.h"
 #include "app/GameManager.h"
 #include "level/DrawLine.h"
@@ -11,6 +13,8 @@
 #include "screens/GamePlayManager.h"
 #include "screens/SceneLevelScenes.h"
 #include "screens/UILevelController.h"
+#include "screens/UIPenColtroller.h"
+#include "screens/UISettingController.h"
 #include "screens/UiBuild.h"
 
 using namespace ui;
@@ -100,6 +104,109 @@ platform::Animator* pulse(GameObject* go, const std::string& state, float length
     return a;
 }
 
+// A large popup: dim, white panel, coral title pill on its top edge, round close in its corner.
+GameObject* bigPopup(GameObject* canvas, const std::string& name, const std::string& title,
+                     Vec2 pos, Vec2 size, std::function<void()> onClose, GameObject** panelOut) {
+    GameObject* root = dim(canvas, name);
+    GameObject* p =
+        stretched(image(root, "panel", "art/ui/popup_panel.svg", pos, size, true))->gameObject();
+    GameObject* head =
+        image(p, "title", "art/ui/title_pill.svg", {0, size.y / 2 - 10}, {500, 104})->gameObject();
+    text(head, "label", title, {0, 6}, 60, kWhite, {460, 90});
+    button(p, "btnClose", "art/ui/btn_close_round.svg", {size.x / 2 - 30, size.y / 2 - 20},
+           {130, 136}, std::move(onClose));
+    *panelOut = p;
+    return root;
+}
+
+void BuildPenShop(GameObject* canvas, GamePlayManager& m) {
+    GameObject* p = nullptr;
+    GameObject* root = bigPopup(
+        canvas, "penColtroller", "PENS", {0, -90}, {960, 1560}, [] { gp()->CloseShopPen(); }, &p);
+    auto* shop = root->AddComponent<UIPenColtroller>();
+    // The stroke sample: a gentle wave of dabs in the pen's own colours.
+    GameObject* preview = node(p, "preview", {0, 610});
+    constexpr int kDabs = 48;
+    for (int i = 0; i < kDabs; ++i) {
+        float t = static_cast<float>(i) / (kDabs - 1);
+        float x = -340 + 680 * t;
+        float y = 26 * std::sin(t * 6.2832f + 3.1416f);
+        auto* dab =
+            image(preview, "dab" + std::to_string(i), "art/ui/dot_white.svg", {x, y}, {40, 40});
+        shop->previewDabs.emplace_back(dab);
+    }
+    shop->previewName = text(p, "penName", "", {0, 525}, 42, kMuted, {600, 60});
+    shop->content = node(p, "content", {0, 330});
+    shop->rowTemplate = [](GameObject* parent) {
+        GameObject* card =
+            button(parent, "pen", "art/ui/pen_card_locked.svg", {0, 0}, {260, 280}, nullptr);
+        auto* item = card->AddComponent<ItemPen>();
+        item->imgKhung = card->GetComponent<platform::Image>();
+        item->sprKhungLock = "art/ui/pen_card_locked.svg";
+        item->sprKhungUnlock = "art/ui/pen_card_open.svg";
+        item->imgIcon = image(card, "icon", "", {0, 30}, {160, 160});
+        item->txtName = text(card, "name", "", {0, -86}, 40, kInk, {240, 60});
+        GameObject* price =
+            image(card, "price", "art/ui/price_pill.svg", {0, -88}, {200, 70})->gameObject();
+        image(price, "gem", "art/ui/icon_gem.svg", {-56, 4}, {46, 46});
+        text(price, "amount", std::to_string(ItemPen::kPrice), {22, 4}, 40, kInk, {110, 56});
+        item->txtPrice = price;
+        GameObject* sel = node(card, "selected");
+        image(sel, "ring", "art/ui/pen_card_current.svg", {0, 0}, {260, 280});
+        image(sel, "check", "art/ui/check.svg", {104, 116}, {84, 84});
+        item->imgSelectd = sel;
+        Ref<ItemPen> ref = item;
+        card->GetComponent<platform::Button>()->onClick = [ref] {
+            if (ref) ref->ClickSelected();
+        };
+        return item;
+    };
+    root->SetActive(false);
+    m.penColtroller = root;
+}
+
+void BuildSettings(GameObject* canvas, GamePlayManager& m) {
+    GameObject* p = nullptr;
+    GameObject* root = bigPopup(
+        canvas, "settingController", "SETTINGS", {0, 0}, {900, 720},
+        [] { gp()->ClickButtonCloseSetting(); }, &p);
+    auto* ctl = root->AddComponent<UISettingController>();
+    Ref<UISettingController> ref = ctl;
+    struct Row {
+        const char* name;
+        const char* icon;
+        const char* label;
+        Ref<GameObject> UISettingController::*on;
+        Ref<GameObject> UISettingController::*off;
+        void (UISettingController::*toggle)();
+    };
+    const Row rows[] = {
+        {"music", "art/ui/icon_music.svg", "Music", &UISettingController::musicOn,
+         &UISettingController::musicOff, &UISettingController::ButtonMusic},
+        {"sound", "art/ui/icon_sound.svg", "Sound", &UISettingController::soundOn,
+         &UISettingController::soundOff, &UISettingController::ButtonSound},
+        {"vibrate", "art/ui/icon_vibrate.svg", "Vibration", &UISettingController::vibrateOn,
+         &UISettingController::vibrateOff, &UISettingController::ButtonVibrate},
+    };
+    float y = 150;
+    for (const Row& r : rows) {
+        GameObject* row = node(p, r.name, {0, y});
+        image(row, "icon", r.icon, {-300, 0}, {110, 110});
+        platform::Text* label = text(row, "label", r.label, {-30, 4}, 52, kInk, {360, 80});
+        label->alignment = platform::Text::Align::Left;
+        auto toggle = r.toggle;
+        GameObject* sw = button(row, "toggle", "", {270, 0}, {180, 104}, [ref, toggle] {
+            if (ref) ((*ref).*toggle)();
+        });
+        sw->GetComponent<platform::Image>()->color = Color::rgb(kWhite, 0.0f);
+        ctl->*r.on = image(sw, "on", "art/ui/toggle_off.svg", {0, 0}, {180, 104})->gameObject();
+        ctl->*r.off = image(sw, "off", "art/ui/toggle_on.svg", {0, 0}, {180, 104})->gameObject();
+        y -= 170;
+    }
+    root->SetActive(false);
+    m.settingController = root;
+}
+
 }  // namespace
 
 void BuildGamePlayScene(platform::World& w) {
@@ -159,6 +266,11 @@ void BuildGamePlayScene(platform::World& w) {
     image(gemPill, "icon", "art/ui/icon_gem.svg", {-110, 6}, {80, 80});
     m->txtGem = text(gemPill, "txtGem", "0", {30, 6}, 54, kInk, {200, 90});
     m->btnGem = gemPill;
+    {
+        GameObject* b = button(canvas, "btnSetting", "art/ui/btn_round.svg", {-20, 826}, {110, 118},
+                               [] { gp()->ClickButtonSetting(); });
+        image(b, "icon", "art/ui/icon_settings.svg", {0, 4}, {66, 66});
+    }
     auto* prompt = text(canvas, "prompt", "Trace what is missing", {0, 700}, 44, kMuted);
 
     // Win effect and the success icon.
@@ -190,7 +302,7 @@ void BuildGamePlayScene(platform::World& w) {
     platform::Image* penIcon = nullptr;
     m->btnPen = roundButton(
         bottomBar, "btnPen", "art/ui/btn_round.svg", "art/ui/icon_pen.svg", "PENS", {0, -690},
-        [&w] { w.device().showToast("The pen shop opens soon!"); }, &penIcon);
+        [] { gp()->ClickShopPen(); }, &penIcon);
     m->imgIconPencil = penIcon;
     m->notiRed =
         image(m->btnPen.get(), "notiRed", "art/ui/red_dot.svg", {66, 70}, {40, 40})->gameObject();
@@ -285,6 +397,7 @@ void BuildGamePlayScene(platform::World& w) {
         };
         int maxLevel = GameManager::Instance()->maxLevel;
         list->SetRowCount((maxLevel + 2) / 3);
+        m->levelList = list;
     }
     levels->SetActive(false);
     m->levelController = levels;
@@ -336,4 +449,7 @@ void BuildGamePlayScene(platform::World& w) {
         text(quit, "label", "QUIT", {0, 6}, 48, kInk, {300, 80});
     }
     m->popupQuit->SetActive(false);
+
+    BuildPenShop(canvas, *m);
+    BuildSettings(canvas, *m);
 }

@@ -12,6 +12,7 @@ void playButton() {
 
 void GamePlayManager::OpenPopupQuit() {
     if (!popupQuit || popupQuit->activeSelf()) return;
+    CancelInvoke("HideQuit");
     popupQuit->SetActive(true);
     if (contentPopQuit)
         AnimationPopup::Instance()->ShowPopup(contentPopQuit.get(), TypePopup::Scale, 0.25f);
@@ -36,6 +37,7 @@ void GamePlayManager::QuitGame() {
 void GamePlayManager::ShowPopRateUs() {
     EscapeManager::Instance()->currentPopup = CurrentPopup::PopupRate;
     closeRate = false;
+    CancelInvoke("HideRate");
     if (popupRate) popupRate->SetActive(true);
     if (contentPopRate)
         AnimationPopup::Instance()->ShowPopup(contentPopRate.get(), TypePopup::Scale, 0.25f);

@@ -1,10 +1,13 @@
 #include "screens/UILevelController.h"
 
+#include "app/GameManager.h"
 #include "app/UserDataManager.h"
 #include "screens/GamePlayManager.h"
 
 void ItemLevel::Reload(int lv) {
     level = lv;
+    // The last row may have room past the last level: those places stay empty.
+    gameObject()->SetActive(lv <= GameManager::Instance()->maxLevel);
     if (textLevel) textLevel->text = std::to_string(lv);
     const UserData& u = *UserDataManager::Instance().GetService();
     // The lock test comes first: a level above the unlocked one shows locked even when current.

@@ -292,5 +292,101 @@ TEST_F(Progress, AnUnreadableSaveIsSetAsideAndANewProfileStarts) {
     EXPECT_EQ(readBytes(dataFolder() / "GameData.dat.unreadable.1"), "more bytes");
 }
 
+TEST_F(Progress, TheLevelListShowsProgressMadeSinceItLastOpened) {
+    launch();
+    openLevelList();
+    tap(gp().levelController->find("panel/btnClose"));
+    ASSERT_FALSE(shown(gp().levelController));
+    for (int lv = 1; lv <= 3; ++lv) {
+        winLevel();
+        tap(gp().btnNext.get());
+    }
+    ASSERT_EQ(profile().Level_Last_Play, 4);
+
+    openLevelList();
+    for (int lv = 1; lv <= 6; ++lv) {
+        SCOPED_TRACE("level " + std::to_string(lv));
+        ItemLevel* b = levelButton(lv);
+        ASSERT_NE(b, nullptr);
+        const std::string& expected = lv > 4    ? b->sprKhungLock
+                                      : lv == 4 ? b->sprKhungSelected
+                                                : b->sprKhungUnlock;
+        EXPECT_EQ(b->imgKhung->sprite, expected);
+        EXPECT_EQ(b->imageSelect->activeSelf(), lv == 4);
+    }
+}
+
+TEST_F(Progress, AfterTheLastWinTheLevelListStillOpensAndPlays) {
+    launch();
+    restartAtLevel(GameManager::Instance()->maxLevel);
+    winLevel();
+    GameObject* levels = gp().gameObject()->find("bottomBar/btnLevels");
+    tap(gp().btnNext.get());
+    step(2);
+    EXPECT_TRUE(shown(gp().commingSoon));
+    EXPECT_FALSE(shown(gp().btnNext)) << "Next stays with nowhere to go";
+    ASSERT_TRUE(levels->activeInHierarchy()) << "the bottom bar stays hidden: a dead end";
+
+    openLevelList();
+    tapLevel(12);
+    step(2);
+    EXPECT_FALSE(shown(gp().levelController));
+    EXPECT_EQ(gp().currentLevel, 12);
+    EXPECT_EQ(profile().Level_Last_Play, 12);
+    EXPECT_NE(level(), nullptr);
+    EXPECT_FALSE(shown(gp().btnNext));
+}
+
+TEST_F(Progress, NoLevelPastTheLastCanBePicked) {
+    launch();
+    // A level count that leaves the last row short, and the unlock one past the last level
+    // that its win gives.
+    GameManager::Instance()->maxLevel -= 2;
+    const int last = GameManager::Instance()->maxLevel;
+    profile().Level_Unlock = last + 1;
+    profile().Level_Last_Play = last;
+    gp().ClickButtonSelectLevel();
+    step();
+    gp().levelList->ScrollToRow(gp().levelList->rowCount() - 1);
+    step(2);
+    ItemLevel* lastButton = levelButton(last);
+    ASSERT_NE(lastButton, nullptr);
+    EXPECT_TRUE(lastButton->gameObject()->activeInHierarchy());
+    for (int lv : {last + 1, last + 2}) {
+        SCOPED_TRACE("level " + std::to_string(lv));
+        std::vector<ItemLevel*> all;
+        gp().levelController->GetComponentsInChildren(all, true);
+        auto it =
+            std::find_if(all.begin(), all.end(), [lv](ItemLevel* i) { return i->level == lv; });
+        ASSERT_NE(it, all.end()) << "the short row lost its place";
+        ItemLevel* b = *it;
+        EXPECT_FALSE(b->gameObject()->activeInHierarchy());
+        gp().ClickLevel(lv);  // as a tap on it would, were it shown
+        step(5);
+        EXPECT_EQ(profile().Level_Last_Play, last);
+        EXPECT_TRUE(shown(gp().levelController));
+    }
+}
+
+TEST_F(Progress, BackJustAfterStayLeavesAUsableQuitPopup) {
+    launch();
+    input().back();
+    runInput();
+    stepSeconds(0.5f);
+    tap(gp().contentPopQuit->find("btnStay"));
+    stepSeconds(0.3f);  // the popup is gone, its close is still shrinking the panel
+    input().back();
+    runInput();
+    stepSeconds(0.6f);
+    ASSERT_TRUE(shown(gp().popupQuit));
+    EXPECT_TRUE(gp().contentPopQuit->activeInHierarchy()) << "a dim overlay without buttons";
+    EXPECT_NEAR(gp().contentPopQuit->localScale().x, 1.0f, 1e-3f);
+
+    tap(gp().contentPopQuit->find("btnStay"));
+    stepSeconds(0.5f);
+    EXPECT_FALSE(shown(gp().popupQuit));
+    EXPECT_FALSE(device().quitRequested());
+}
+
 }  // namespace
 }  // namespace scenario

@@ -71,6 +71,28 @@ const Screen kScreens[] = {
          GamePlayManager::Instance()->OpenPopupQuit();
          h.frames(30);
      }},
+    {"pen-shop",
+     [](render_test::Harness& h) {
+         runUntil(h, levelUp);
+         UserData& u = *UserDataManager::Instance().GetService();
+         (*u.UnlockPen)[1] = true;
+         u.PenSelected = 1;
+         u.Gem = 240;
+         GamePlayManager::Instance()->txtGem->text = "240";
+         GamePlayManager::Instance()->ChangePen(1);
+         GamePlayManager::Instance()->ClickShopPen();
+         h.frames(10);
+     }},
+    {"settings",
+     [](render_test::Harness& h) {
+         runUntil(h, levelUp);
+         UserData& u = *UserDataManager::Instance().GetService();
+         u.MusicEnabled = true;
+         u.SoundEnabled = false;
+         u.VibrationEnabled = true;
+         GamePlayManager::Instance()->ClickButtonSetting();
+         h.frames(10);
+     }},
     {"house-interstitial",
      [](render_test::Harness& h) {
          runUntil(h, levelUp);
