@@ -171,8 +171,12 @@ void World::destroyNow(GameObject* go) {
             std::erase(components_, c.get());
             std::erase(pendingAwake_, c.get());
             std::erase(pendingStart_, c.get());
+            // A pending Destroy must not outlive its target: the allocator may hand the same
+            // address to a new object, which the end of the frame would then destroy.
+            std::erase(componentsToDestroy_, c.get());
         }
         g->destroyRequested_ = true;
+        std::erase(toDestroy_, g);
     }
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
         return std::find(all.begin(), all.end(), o.get()) != all.end();
@@ -445,9 +449,11 @@ void World::Tick() {
             guarded("LateUpdate", c, [c] { c->LateUpdate(); });
 
     // 5. End of frame.
-    auto comps = std::move(componentsToDestroy_);
-    componentsToDestroy_.clear();
-    for (auto* c : comps) {
+    // One at a time from the queue itself: an OnDestroy may destroy or create more, and whatever
+    // is torn down leaves the queues at once, so every entry still names a live object.
+    while (!componentsToDestroy_.empty()) {
+        Component* c = componentsToDestroy_.front();
+        std::erase(componentsToDestroy_, c);
         if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
         deactivate(c);
         if (c->awoken_) guarded("OnDestroy", c, [c] { c->OnDestroy(); });
@@ -456,16 +462,9 @@ void World::Tick() {
         std::erase(pendingStart_, c);
         auto& list = c->gameObject_->components_;
         std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        std::erase(componentsToDestroy_, c);  // its OnDestroy may have asked again
     }
-    while (!toDestroy_.empty()) {
-        auto list = std::move(toDestroy_);
-        toDestroy_.clear();
-        for (auto* go : list) {
-            bool alive = std::any_of(objects_.begin(), objects_.end(),
-                                     [&](const auto& o) { return o.get() == go; });
-            if (alive) destroyNow(go);
-        }
-    }
+    while (!toDestroy_.empty()) destroyNow(toDestroy_.front());  // removes itself from the queue
     performSceneLoad();
 }
 

@@ -87,6 +87,33 @@ TEST_F(Scenes, DontDestroyOnLoadObjectsSurviveLoads) {
     EXPECT_EQ(world->FindObjectOfType<Probe>(), child->GetComponent<Probe>());
 }
 
+// An object (or component) with a Destroy still pending when a scene load tears it down must not
+// take a newcomer with it: the allocator readily hands the freed address to the next object, and
+// the browser build lost its GameManager that way.
+TEST_F(Scenes, PendingDestroyOfWhatASceneLoadFreedSparesNewObjects) {
+    GameObject* doomed = make("Doomed");
+    auto* doomedProbe = make("Holder")->AddComponent<Probe>();
+    world->Destroy(doomed);
+    world->Destroy(doomedProbe);
+    std::vector<Ref<GameObject>> kept;
+    std::vector<Ref<Probe>> keptProbes;
+    world->RegisterScene("Crowd", [&](World& w) {
+        for (int i = 0; i < 64; ++i) {
+            GameObject* go = w.CreateGameObject("Kept" + std::to_string(i));
+            keptProbes.emplace_back(go->AddComponent<Probe>());
+            w.DontDestroyOnLoad(go);
+            kept.emplace_back(go);
+        }
+    });
+    world->LoadSceneNow("Crowd");  // frees both before the frame end handles the requests
+    step(2);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(kept[i]) << "Kept" << i;
+        EXPECT_TRUE(keptProbes[i]) << "probe of Kept" << i;
+    }
+    EXPECT_EQ(journalCount("Kept0.OnDestroy"), 0);
+}
+
 TEST_F(Scenes, FindObjectOfTypeSeesOnlyActiveObjectsOfLoadedScenes) {
     GameObject* off = make("Off");
     off->AddComponent<Marker>();
