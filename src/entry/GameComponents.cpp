@@ -1,9 +1,11 @@
 #include "entry/GameComponents.h"
 
+#include "level/ConfettiArea.h"
 #include "level/DrawLines.h"
 #include "level/ImposterControl.h"
 #include "level/LevelManager.h"
 #include "level/SceneLevels.h"
+#include "level/StrokeLook.h"
 #include "platform/Resources.h"
 #include "screens/ItemFly.h"
 
@@ -41,18 +43,21 @@ void RegisterComponents() {
             c.textureHeight > 4096)
             f.fail("textureWidth", "expected a texture of at most 4096 x 4096 pixels");
     });
-    r.add<ImposterControl>("ImposterControl", [](ImposterControl& c, const platform::FieldReader& f) {
-        int state = 0;
-        f.get("state", state);
-        if (state < 0 || state > 5) f.fail("state", "expected a state from 0 (Idle) to 5 (Die)");
-        c.state = static_cast<stateImposter>(state);
-        f.get("speed", c.speed);
-    });
+    r.add<ImposterControl>("ImposterControl",
+                           [](ImposterControl& c, const platform::FieldReader& f) {
+                               int state = 0;
+                               f.get("state", state);
+                               if (state < 0 || state > 5)
+                                   f.fail("state", "expected a state from 0 (Idle) to 5 (Die)");
+                               c.state = static_cast<stateImposter>(state);
+                               f.get("speed", c.speed);
+                           });
     r.add<RaycastClick>("RaycastClick", nullptr);
-    r.add<ImposterSpawner>("ImposterSpawner", [](ImposterSpawner& c, const platform::FieldReader& f) {
-        f.get("target", c.target, true);
-        f.get("delay", c.delay);
-    });
+    r.add<ImposterSpawner>("ImposterSpawner",
+                           [](ImposterSpawner& c, const platform::FieldReader& f) {
+                               f.get("target", c.target, true);
+                               f.get("delay", c.delay);
+                           });
     r.add<checker>("checker", [](checker& c, const platform::FieldReader& f) {
         f.get("totalpoint", c.totalpoint, true);
         f.get("first", c.first);
@@ -74,6 +79,13 @@ void RegisterComponents() {
     r.add<Point>("Point", nullptr);
     r.add<Wall>("Wall", nullptr);
     r.add<ItemFly>("ItemFly", nullptr);
+    r.add<ConfettiArea>("ConfettiArea", [](ConfettiArea& c, const platform::FieldReader& f) {
+        f.get("size", c.size, 0.0, 100.0, true);
+    });
+    r.add<StrokeOutline>("StrokeOutline", [](StrokeOutline& c, const platform::FieldReader& f) {
+        f.get("outline", c.outline, true);
+        f.get("color", c.color);
+    });
 }
 
 }  // namespace game
