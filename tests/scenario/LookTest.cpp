@@ -193,6 +193,13 @@ TEST_F(Look, PopupMotionsOfEveryKind) {
 
     anim.ShowPopup(go, static_cast<TypePopup>(9));
     EXPECT_FALSE(go->activeSelf());
+    // Nor does it stop a motion under way.
+    anim.ShowPopup(go, TypePopup::Scale);
+    step(3);
+    anim.HidePopup(go, static_cast<TypePopup>(9));
+    anim.ShowPopup(go, static_cast<TypePopup>(-1));
+    step(25);
+    EXPECT_EQ(go->localScale(), (Vec3{1, 1, 1}));
 }
 
 struct BackRoute {
