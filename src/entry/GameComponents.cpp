@@ -5,7 +5,6 @@
 #include "level/ImposterControl.h"
 #include "level/LevelManager.h"
 #include "level/SceneLevels.h"
-#include "level/StrokeLook.h"
 #include "platform/Resources.h"
 #include "screens/ItemFly.h"
 
@@ -81,10 +80,6 @@ void RegisterComponents() {
     r.add<ItemFly>("ItemFly", nullptr);
     r.add<ConfettiArea>("ConfettiArea", [](ConfettiArea& c, const platform::FieldReader& f) {
         f.get("size", c.size, 0.0, 100.0, true);
-    });
-    r.add<StrokeOutline>("StrokeOutline", [](StrokeOutline& c, const platform::FieldReader& f) {
-        f.get("outline", c.outline, true);
-        f.get("color", c.color);
     });
 }
 

@@ -1,20 +1,14 @@
 #pragma once
-// How the stroke looks beyond its own line: an ink outline that keeps a light pen visible on
-// light art, and a short fade of a stroke that did not win. Neither touches the stroke's
-// collider, its judge or its lifetime.
+// A stroke that did not win fades out at the release instead of vanishing. Only its look
+// fades: the stroke itself, its collider and the judge are untouched.
+#include <utility>
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/render/Renderers.h"
 
-// On the stroke template: mirrors the stroke's points into a wider ink line drawn under it.
-class StrokeOutline : public platform::Component {
-  public:
-    platform::Ref<platform::LineRenderer> outline;
-    platform::Color color = platform::Color::rgb(0x24304A);
-    void LateUpdate() override;
-};
-
-// Beside DrawLine: at a release that did not win, a copy of the stroke's look (no collider, no
+// Beside DrawLine: at a release that did not win, a copy of the stroke's line (no collider, no
 // tag) fades out while the stroke itself is destroyed as always.
 class StrokeFade : public platform::Component {
   public:
@@ -26,7 +20,7 @@ class StrokeFade : public platform::Component {
     bool lastWon_ = false;
 };
 
-// The fading copy: lowers the alpha of every line below it, then removes itself.
+// The fading copy: lowers its line's alpha, then removes itself.
 class FadingStroke : public platform::Component {
   public:
     float duration = 0.25f;
@@ -34,8 +28,7 @@ class FadingStroke : public platform::Component {
 
   private:
     float elapsed_ = 0;
-    std::vector<
-        std::pair<platform::Ref<platform::LineRenderer>, std::vector<std::pair<float, float>>>>
-        lines_;
+    std::vector<std::pair<float, float>> alphas_;  // the line's own alpha keys
+    float outlineAlpha_ = 1;
     friend class StrokeFade;
 };

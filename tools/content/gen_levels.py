@@ -370,16 +370,12 @@ LINE_TEMPLATE = {
     "name": "Line",
     "tag": "line",
     "components": [
-        {"type": "LineRenderer", "width": 0.156, "positionCount": 2, "order": 20},
+        # An ink rim around the pen's colours: a sunflower end stays visible on yellow art.
+        {"type": "LineRenderer", "width": 0.156, "positionCount": 2, "order": 20,
+         "outlineWidth": 0.026, "outlineColor": "#24304A"},
         {"type": "EdgeCollider2D", "edgeRadius": 0.05},
         # The body is what makes the stroke meet the waypoint and wall triggers.
         {"type": "Rigidbody2D"},
-        # An ink rim under the pen's colours: a sunflower end stays visible on yellow art.
-        {"type": "StrokeOutline", "outline": "@outline", "color": "#24304A"},
-    ],
-    "children": [
-        {"name": "outline",
-         "components": [{"type": "LineRenderer", "width": 0.208, "positionCount": 2, "order": 19}]},
     ],
 }
 
