@@ -33,12 +33,10 @@ void StrokeFade::LateUpdate() {
     lr->width = from->width;
     lr->sortingOrder = from->sortingOrder;
     lr->roundCaps = from->roundCaps;
-    lr->outlineWidth = from->outlineWidth;
-    lr->outlineColor = from->outlineColor;
+    // No rim: under a translucent stroke it would show through as a muddy band.
     auto* fade = ghost->AddComponent<FadingStroke>();
     fade->duration = duration;
     fade->alphas_ = from->colorGradient.alphaKeys;
-    fade->outlineAlpha_ = from->outlineColor.a;
 }
 
 void FadingStroke::Update() {
@@ -51,6 +49,4 @@ void FadingStroke::Update() {
     float left = 1.0f - elapsed_ / duration;
     for (size_t k = 0; k < alphas_.size() && k < lr->colorGradient.alphaKeys.size(); ++k)
         lr->colorGradient.alphaKeys[k].second = alphas_[k].second * left;
-    // The rim goes faster, so the fading colours do not turn muddy over the ink.
-    lr->outlineColor.a = outlineAlpha_ * left;
 }

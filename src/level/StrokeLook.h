@@ -29,6 +29,5 @@ class FadingStroke : public platform::Component {
   private:
     float elapsed_ = 0;
     std::vector<std::pair<float, float>> alphas_;  // the line's own alpha keys
-    float outlineAlpha_ = 1;
     friend class StrokeFade;
 };
