@@ -1,5 +1,6 @@
 #include "entry/GameComponents.h"
 
+#include "level/ConfettiArea.h"
 #include "level/DrawLines.h"
 #include "level/ImposterControl.h"
 #include "level/LevelManager.h"
@@ -74,6 +75,9 @@ void RegisterComponents() {
     r.add<Point>("Point", nullptr);
     r.add<Wall>("Wall", nullptr);
     r.add<ItemFly>("ItemFly", nullptr);
+    r.add<ConfettiArea>("ConfettiArea", [](ConfettiArea& c, const platform::FieldReader& f) {
+        f.get("size", c.size, 0.0, 100.0, true);
+    });
 }
 
 }  // namespace game

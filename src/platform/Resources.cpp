@@ -513,6 +513,8 @@ static void registerEngineComponents(ComponentRegistry& r) {
     r.add<LineRenderer>("LineRenderer", [](LineRenderer& c, const FieldReader& f) {
         f.get("width", c.width, 0, limits::kMaxMagnitude);
         f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
+        f.get("outlineWidth", c.outlineWidth, 0, limits::kMaxMagnitude);
+        f.get("outlineColor", c.outlineColor);
         int count = 0;
         f.get("positionCount", count, 0, limits::kMaxPositionCount);
         c.setPositionCount(count);

@@ -28,8 +28,15 @@ void EscapeManager::Update() {
     }
 }
 
+namespace {
+bool known(TypePopup type) {
+    return static_cast<int>(type) >= 0 && static_cast<int>(type) <= 8;
+}
+}  // namespace
+
 void AnimationPopup::ShowPopup(platform::GameObject* obj, TypePopup type, float time) {
     using platform::Vec3;
+    if (!known(type)) return;  // an unknown kind does nothing, not even activate
     auto& tw = world().tweens();
     // A close still running would hide the popup just reopened.
     tw.Kill(obj);
@@ -82,6 +89,7 @@ void AnimationPopup::ShowPopup(platform::GameObject* obj, TypePopup type, float 
 
 void AnimationPopup::HidePopup(platform::GameObject* obj, TypePopup type, float time) {
     using platform::Vec3;
+    if (!known(type)) return;
     auto& tw = world().tweens();
     tw.Kill(obj);
     Vec3 p = obj->localPosition();

@@ -1,7 +1,9 @@
 // Awarded gems: the counter counts up and six pooled icons fly into it.
 #include <cmath>
 
+#include "app/UserDataManager.h"
 #include "platform/Tween.h"
+#include "screens/EffectUpScore.h"
 #include "screens/GamePlayManager.h"
 #include "screens/ItemFly.h"
 
@@ -76,7 +78,16 @@ void ItemFly::Fly() {
     Vec3 O = N * (D * r * D / 10);
     platform::Ref<GameObject> self = gameObject();
     tw.DOPath(gameObject(), {P, P, M + O, T, T}, 0.2f).OnComplete([self] {
-        if (self)
-            if (auto* gp = GamePlayManager::Existing()) gp->DePool(self.get());
+        if (!self) return;
+        auto* gp = GamePlayManager::Existing();
+        if (!gp) return;
+        gp->DePool(self.get());
+        // The counter swells as a gem lands (it has counted up by then); a landing during a
+        // swell lets it finish.
+        if (gp->txtGem)
+            if (auto* fx = gp->txtGem->gameObject()->GetComponent<EffectUpScore>();
+                fx && !fx->mesEffect)
+                fx->StartEffect(static_cast<float>(UserDataManager::Instance().GetService()->Gem),
+                                static_cast<float>(UserDataManager::Instance().GetService()->Gem));
     });
 }

@@ -5,13 +5,17 @@
 #include "ads/AdsManager.h"
 #include "app/GameManager.h"
 #include "level/DrawLine.h"
+#include "level/StrokeLook.h"
 #include "platform/Animator.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/ScrollList.h"
+#include "screens/ConfettiBurst.h"
+#include "screens/EffectUpScore.h"
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
 #include "screens/SceneLevelScenes.h"
+#include "screens/Shining.h"
 #include "screens/UILevelController.h"
 #include "screens/UIPenColtroller.h"
 #include "screens/UISettingController.h"
@@ -239,6 +243,7 @@ void BuildGamePlayScene(platform::World& w) {
     auto* draw = drawer->AddComponent<DrawLine>();
     draw->lineTemplate = res.LoadPrefab("Prefabs/Line");
     draw->Pen = pen;
+    drawer->AddComponent<StrokeFade>();
 
     GameObject* esc = w.CreateGameObject("EscapeManager");
     esc->AddComponent<EscapeManager>();
@@ -265,6 +270,8 @@ void BuildGamePlayScene(platform::World& w) {
         image(canvas, "btnGem", "art/ui/pill_wide.svg", {280, 830}, {360, 102})->gameObject();
     image(gemPill, "icon", "art/ui/icon_gem.svg", {-110, 6}, {80, 80});
     m->txtGem = text(gemPill, "txtGem", "0", {30, 6}, 54, kInk, {200, 90});
+    // The counter swells as awarded gems land, tinted in the gem's own teal.
+    m->txtGem->gameObject()->AddComponent<EffectUpScore>()->colorEffect = Color::rgb(kTeal);
     m->btnGem = gemPill;
     {
         GameObject* b = button(canvas, "btnSetting", "art/ui/btn_round.svg", {-20, 826}, {110, 118},
@@ -279,12 +286,12 @@ void BuildGamePlayScene(platform::World& w) {
         "art/ui/confetti_rect_teal.svg",      "art/ui/confetti_dot_coral.svg",
         "art/ui/confetti_star_sunflower.svg", "art/ui/confetti_tri_coral.svg",
         "art/ui/confetti_wave_teal.svg",      "art/ui/confetti_dot_sunflower.svg"};
-    const Vec2 spots[] = {{-420, 520}, {-300, 260}, {380, 460}, {440, 120},  {-470, -120},
-                          {320, -300}, {-200, 600}, {150, 560}, {-380, 330}, {470, -60}};
+    // Each level says where its confetti may go (ConfettiBurst places the bits at the win).
+    auto* burst = fx->AddComponent<ConfettiBurst>();
     for (int i = 0; i < 10; ++i)
-        image(fx, "bit" + std::to_string(i), bits[i % 6], spots[i], {36, 36});
+        burst->bits.emplace_back(
+            image(fx, "bit" + std::to_string(i), bits[i % 6], {0, 0}, {36, 36})->gameObject());
     text(fx, "wellDone", "Well done!", {0, 700}, 48, kMuted);
-    pulse(fx, "Confetti", 1.2f, 1.04f);
     m->fxWin = fx;
     showWhileHidden(canvas, prompt->gameObject(), fx);
     m->iconSuccess =
@@ -317,6 +324,8 @@ void BuildGamePlayScene(platform::World& w) {
     m->btnX2Gem = button(canvas, "btnX2Gem", "art/ui/btn_x2.svg", {0, -740}, {500, 110},
                          [] { gp()->ClickX2Gem(); });
     text(m->btnX2Gem.get(), "label", "x2 GEMS +20", {20, 6}, 44, kInk, {420, 80});
+    m->btnX2Gem->GetComponent<platform::Image>()->material.shader = "Shine";
+    m->btnX2Gem->AddComponent<Shining>();  // the offer worth taking catches the eye
     m->btnNext->SetActive(false);
     showWhileHidden(canvas, bottomBar, m->btnNext.get());
     m->btnX2Gem->SetActive(false);
@@ -405,27 +414,28 @@ void BuildGamePlayScene(platform::World& w) {
     // Rate us.
     m->popupRate = dim(canvas, "popupRate");
     {
-        GameObject* c = image(m->popupRate.get(), "content", "art/ui/popup_panel_small.svg", {0, 0},
-                              {840, 640}, true)
+        // Sized to its title, its line and the stars.
+        GameObject* c = image(m->popupRate.get(), "content", "art/ui/popup_panel_compact.svg",
+                              {0, 0}, {840, 460}, true)
                             ->gameObject();
         m->contentPopRate = c;
         GameObject* rate = node(c, "Rate");
-        text(rate, "title", "Enjoying Quillora?", {0, 190}, 56);
-        text(rate, "body", "Tap a star to rate it.", {0, 100}, 40, kMuted);
+        text(rate, "title", "Enjoying Quillora?", {0, 140}, 56);
+        text(rate, "body", "Tap a star to rate it.", {0, 60}, 40, kMuted);
         m->starOn = "art/ui/star_on.svg";
         m->starOff = "art/ui/star_off.svg";
         for (int i = 0; i < 5; ++i) {
             int stars = i + 1;
             GameObject* s = button(rate, "star" + std::to_string(stars), m->starOff,
-                                   {static_cast<float>((i - 2) * 140), -40}, {120, 120},
+                                   {static_cast<float>((i - 2) * 140), -85}, {120, 120},
                                    [stars] { gp()->Rate_Star(stars); });
             m->_Star.emplace_back(s->GetComponent<platform::Image>());
         }
-        button(c, "btnClose", "art/ui/icon_close.svg", {350, 250}, {90, 90},
+        button(c, "btnClose", "art/ui/icon_close.svg", {350, 160}, {90, 90},
                [] { gp()->ClosePopRate(); });
         m->Rate = rate;
         GameObject* thanks = node(c, "Rate_success");
-        text(thanks, "title", "Thank you!", {0, 40}, 64);
+        text(thanks, "title", "Thank you!", {0, 35}, 64);
         text(thanks, "body", "Happy drawing.", {0, -50}, 40, kMuted);
         thanks->SetActive(false);
         m->Rate_success = thanks;
@@ -435,16 +445,17 @@ void BuildGamePlayScene(platform::World& w) {
     // Quit.
     m->popupQuit = dim(canvas, "popupQuit");
     {
-        GameObject* c = image(m->popupQuit.get(), "content", "art/ui/popup_panel_small.svg", {0, 0},
-                              {840, 640}, true)
+        // Sized to its title, its line and the two buttons.
+        GameObject* c = image(m->popupQuit.get(), "content", "art/ui/popup_panel_compact.svg",
+                              {0, 0}, {840, 460}, true)
                             ->gameObject();
         m->contentPopQuit = c;
-        text(c, "title", "Leave Quillora?", {0, 170}, 60);
-        text(c, "body", "Your drawings are saved.", {0, 80}, 40, kMuted);
-        GameObject* stay = pill(c, "btnStay", "art/ui/btn_next.svg", {-190, -160}, {360, 100},
+        text(c, "title", "Leave Quillora?", {0, 125}, 60);
+        text(c, "body", "Your drawings are saved.", {0, 45}, 40, kMuted);
+        GameObject* stay = pill(c, "btnStay", "art/ui/btn_next.svg", {-190, -110}, {360, 100},
                                 [] { gp()->ClosePopupQuit(); });
         text(stay, "label", "STAY", {0, 6}, 48, kWhite, {300, 80});
-        GameObject* quit = pill(c, "btnQuit", "art/ui/btn_x2.svg", {190, -160}, {360, 100},
+        GameObject* quit = pill(c, "btnQuit", "art/ui/btn_x2.svg", {190, -110}, {360, 100},
                                 [] { gp()->QuitGame(); });
         text(quit, "label", "QUIT", {0, 6}, 48, kInk, {300, 80});
     }

@@ -168,8 +168,8 @@ bool levelList(const Picture& p) {
     return p.is(10, 500, kDimmedPaper) && p.is(60, 830, kWhite) && p.is(100, 320, kYellow);
 }
 bool quitPopup(const Picture& p) {
-    return p.is(10, 500, kDimmedPaper) && p.is(100, 480, kWhite) && p.is(130, 557, kTeal) &&
-           p.is(410, 557, kYellow);
+    return p.is(10, 500, kDimmedPaper) && p.is(100, 480, kWhite) && p.is(130, 532, kTeal) &&
+           p.is(410, 532, kYellow);
 }
 
 TEST_F(Window, LevelListQuitPopupAndLetterboxOnARealWindow) {

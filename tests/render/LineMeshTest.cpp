@@ -163,6 +163,14 @@ TEST(LineMesh, CapsFollowTheStyle) {
     LineMesh round = mesh(s, 10, true);
     EXPECT_TRUE(covered(round, {-4, 0}));
     EXPECT_TRUE(covered(round, {44, 0}));
+    // A piece continuing a stroke: no cap at its start, the round one at its end.
+    LineMesh piece;
+    LineStyle continued{10, true};
+    continued.startCap = false;
+    buildLineMesh(s.points.data(), s.colors.data(), 2, continued, piece);
+    EXPECT_FALSE(covered(piece, {-2, 0}));
+    EXPECT_TRUE(covered(piece, {1, 0}));
+    EXPECT_TRUE(covered(piece, {44, 0}));
     // A dot has nothing to show without round caps.
     EXPECT_EQ(mesh(stroke({{3, 3}, {3, 3}}), 10, false).vertexCount(), 0);
 }

@@ -209,23 +209,29 @@ TEST(RendererStroke, LongStrokeGrownPointByPointLooksAsDrawnWhole) {
                                       {0.5f, Color{0.3f, 0.8f, 0.5f, 1}},
                                       {1.f, Color{0.6f, 0.4f, 0.9f, 1}}},
                                      {{0.f, 1.f}, {1.f, 1.f}}};
-    auto draw = [&](int from) {
-        render_test::Harness h;
-        auto* lr = h.world->CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
-        lr->colorGradient = rainbow;
-        for (int n = from; n <= static_cast<int>(spiral.size()); ++n) {
-            lr->positions.assign(spiral.begin(), spiral.begin() + n);
-            h.frame();
-        }
-        return std::make_pair(h.frontEnd->readFrame(), h.renderer->stats().lineVertices);
-    };
-    auto [whole, wholeVertices] = draw(static_cast<int>(spiral.size()));
-    auto [grown, grownVertices] = draw(300);
-    render_test::Diff d = render_test::compare(grown, whole, 8);
-    EXPECT_LT(d.differing, 200) << "worst " << d.worst;
-    EXPECT_LT(grownVertices * 2, wholeVertices);
-    SDL_FreeSurface(whole);
-    SDL_FreeSurface(grown);
+    // Plain, and with an ink rim: the pieces drawn frame by frame must not show their joints.
+    for (float rim : {0.0f, 0.026f}) {
+        SCOPED_TRACE(rim);
+        auto draw = [&](int from) {
+            render_test::Harness h;
+            auto* lr = h.world->CreateGameObject("Stroke")->AddComponent<platform::LineRenderer>();
+            lr->colorGradient = rainbow;
+            lr->outlineWidth = rim;
+            lr->outlineColor = Color{0.14f, 0.19f, 0.29f, 1};
+            for (int n = from; n <= static_cast<int>(spiral.size()); ++n) {
+                lr->positions.assign(spiral.begin(), spiral.begin() + n);
+                h.frame();
+            }
+            return std::make_pair(h.frontEnd->readFrame(), h.renderer->stats().lineVertices);
+        };
+        auto [whole, wholeVertices] = draw(static_cast<int>(spiral.size()));
+        auto [grown, grownVertices] = draw(300);
+        render_test::Diff d = render_test::compare(grown, whole, 8);
+        EXPECT_LT(d.differing, 200) << "worst " << d.worst;
+        EXPECT_LT(grownVertices * 2, wholeVertices);
+        SDL_FreeSurface(whole);
+        SDL_FreeSurface(grown);
+    }
 }
 
 // Pictures hinted or hidden are made on the worker; the frame that first draws them finds

@@ -30,6 +30,10 @@ import sys
 FRAME_UNITS = 5.2
 UNIT = FRAME_UNITS / 1000.0
 PICTURE_CENTRE = (0, 0.1)
+# The band just above the picture's frame: no level draws there, and the win message sits above
+# it. Sources may name another area; it may reach this far out of the frame.
+DEFAULT_CONFETTI = [40, -120, 960, -20]
+CONFETTI_REACH = 200
 WALL_FAR = 20  # the game moves the walls at level start; until then they sit far away
 
 FIRST_SET_SIZE = 11  # "10LevelN" sets hold levels 1..11
@@ -68,6 +72,10 @@ def svg_to_local(x, y):
     """Picture SVG coordinates (y down) -> world units relative to the template root (y up)."""
     return [num(x * UNIT - FRAME_UNITS / 2 + PICTURE_CENTRE[0]),
             num(FRAME_UNITS / 2 + PICTURE_CENTRE[1] - y * UNIT)]
+
+
+def is_number(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool)
 
 
 def is_point(v):
@@ -127,6 +135,12 @@ def read_source(content, level_id, problems):
                        f"{WALL_DISTANCE_RANGE[1]} (world units)")
     if not is_point(src.get("iconSuccess")):
         problems.error(rel, "iconSuccess", "expected [x, y] numbers")
+    area = src.get("confetti", DEFAULT_CONFETTI)
+    if not (isinstance(area, list) and len(area) == 4 and all(is_number(v) for v in area)
+            and -CONFETTI_REACH <= area[0] < area[2] <= 1000 + CONFETTI_REACH
+            and -CONFETTI_REACH <= area[1] < area[3] <= 1000 + CONFETTI_REACH):
+        problems.error(rel, "confetti", f"expected [x0, y0, x1, y1] with x0 < x1 and y0 < y1, at "
+                       f"most {CONFETTI_REACH} units outside the picture")
 
     erase = src.get("erase")
     if erase is not None:
@@ -302,6 +316,13 @@ def animation_node(anim):
             "components": [{"type": "Animator", "states": states}], "children": children}
 
 
+def confetti_node(area):
+    x0, y0, x1, y1 = area
+    return {"name": "confetti", "position": svg_to_local((x0 + x1) / 2, (y0 + y1) / 2),
+            "components": [{"type": "ConfettiArea",
+                            "size": [num((x1 - x0) * UNIT), num((y1 - y0) * UNIT)]}]}
+
+
 def level_template(name, src):
     animated = src.get("animation") is not None
     manager = {"type": "LevelManager", "hint": "@hint", "hintInstan": "@hintInstan",
@@ -323,7 +344,8 @@ def level_template(name, src):
                 {"name": "walls", "children": [
                     wall("left", -WALL_FAR, 0, [0.4, 60]), wall("right", WALL_FAR, 0, [0.4, 60]),
                     wall("bottom", 0, -WALL_FAR, [60, 0.4]), wall("top", 0, WALL_FAR, [60, 0.4])]},
-                {"name": "iconSuccess", "position": svg_to_local(*src["iconSuccess"])}]
+                {"name": "iconSuccess", "position": svg_to_local(*src["iconSuccess"])},
+                confetti_node(src.get("confetti", DEFAULT_CONFETTI))]
     if animated:
         children.append(animation_node(src["animation"]))
     return {"name": name, "components": [manager], "children": children}
@@ -348,7 +370,9 @@ LINE_TEMPLATE = {
     "name": "Line",
     "tag": "line",
     "components": [
-        {"type": "LineRenderer", "width": 0.156, "positionCount": 2, "order": 20},
+        # An ink rim around the pen's colours: a sunflower end stays visible on yellow art.
+        {"type": "LineRenderer", "width": 0.156, "positionCount": 2, "order": 20,
+         "outlineWidth": 0.026, "outlineColor": "#24304A"},
         {"type": "EdgeCollider2D", "edgeRadius": 0.05},
         # The body is what makes the stroke meet the waypoint and wall triggers.
         {"type": "Rigidbody2D"},

@@ -150,7 +150,7 @@ void buildLineMesh(const Vec2* points, const Rgba8* colors, int count, const Lin
         if (k == 0) {
             outL = w.vertex(p[k] + nrm * hw, col[k]);
             outR = w.vertex(p[k] - nrm * hw, col[k]);
-            if (style.roundCaps) {
+            if (style.roundCaps && style.startCap) {
                 outC = w.vertex(p[k], col[k]);
                 w.fan(outC, p[k], nrm, kPi, outL, outR, col[k]);
             }

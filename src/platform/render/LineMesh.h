@@ -35,6 +35,8 @@ struct LineMesh {
 struct LineStyle {
     float width = 1;
     bool roundCaps = true;
+    // False leaves the first point's cap off (a piece that continues a stroke already drawn).
+    bool startCap = true;
     // Largest gap between a true arc and its chords; 0.25 px keeps edges smooth on screen.
     float tolerance = 0.25f;
     float mergeDistance = 1e-3f;

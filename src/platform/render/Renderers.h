@@ -52,6 +52,10 @@ class LineRenderer : public Component {
     float width = 0.16f;          // world units
     int sortingOrder = 10;
     bool roundCaps = true;
+    // A rim around the line, drawn under it in the same pass (world units on each side; 0 = no
+    // rim). Its alpha is multiplied by the gradient's.
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 1};
 
     int positionCount() const { return static_cast<int>(positions.size()); }
     void setPositionCount(int n) { positions.resize(static_cast<size_t>(n)); }

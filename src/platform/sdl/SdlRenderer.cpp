@@ -577,23 +577,40 @@ void SdlRenderer::drawStrokeRange(const LineRenderer& lr, const Vec2* points, in
         float t = n > 1 ? static_cast<float>(first + i) / static_cast<float>(n - 1) : 0.0f;
         lineColours_[static_cast<size_t>(i)] = render::toRgba8(lr.colorGradient.Evaluate(t));
     }
+    auto fill = [&](const render::LineStyle& style, const std::vector<render::Rgba8>& colours) {
+        render::buildLineMesh(points + first, colours.data(), count, style, mesh_);
+        if (mesh_.indices.empty()) return;
+        // An opaque stroke needs no blending (the software renderer fills it much faster).
+        bool opaque = std::all_of(colours.begin(), colours.end(),
+                                  [](const render::Rgba8& c) { return c.a == 255; });
+        if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        for (float& v : mesh_.xy) v += geometryBias_;
+        SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
+                              reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
+                              sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
+                              mesh_.indices.data(), static_cast<int>(mesh_.indices.size()), 4);
+        if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        stats_.lineVertices += mesh_.vertexCount();
+    };
+    if (lr.outlineWidth > 0) {
+        // The rim first, as one wider band in the outline colour. A piece that continues a
+        // stroke leaves its start cap off, so the rim never crosses the part already drawn.
+        rimColours_.resize(lineColours_.size());
+        for (size_t i = 0; i < lineColours_.size(); ++i) {
+            Color c = lr.outlineColor;
+            c.a *= lineColours_[i].a / 255.0f;
+            rimColours_[i] = render::toRgba8(c);
+        }
+        render::LineStyle rim{(lr.width + 2 * lr.outlineWidth) * ppu_, lr.roundCaps};
+        rim.startCap = first == 0;
+        rim.mergeDistance = 1.5f;
+        fill(rim, rimColours_);
+    }
     // Points under a pixel apart add nothing visible but cost triangles to fill.
     render::LineStyle style{lr.width * ppu_, lr.roundCaps};
     style.mergeDistance = 1.5f;
-    render::buildLineMesh(points + first, lineColours_.data(), count, style, mesh_);
-    if (mesh_.indices.empty()) return;
-    // An opaque stroke needs no blending (the software renderer fills it much faster).
-    bool opaque = std::all_of(lineColours_.begin(), lineColours_.end(),
-                              [](const render::Rgba8& c) { return c.a == 255; });
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    for (float& v : mesh_.xy) v += geometryBias_;
-    SDL_RenderGeometryRaw(renderer_, nullptr, mesh_.xy.data(), 2 * sizeof(float),
-                          reinterpret_cast<const SDL_Color*>(mesh_.colors.data()),
-                          sizeof(render::Rgba8), nullptr, 0, mesh_.vertexCount(),
-                          mesh_.indices.data(), static_cast<int>(mesh_.indices.size()), 4);
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    fill(style, lineColours_);
     ++stats_.lines;
-    stats_.lineVertices += mesh_.vertexCount();
 }
 
 namespace {
@@ -617,6 +634,7 @@ bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {
     const float view[7] = {vx_, vy_, vw_, vh_, ppu_, cameraPos_.x, cameraPos_.y};
     const size_t had = L.positions.size();
     bool same = L.w == ow && L.h == oh && L.width == lr.width && L.roundCaps == lr.roundCaps &&
+                L.outlineWidth == lr.outlineWidth && L.outlineColor == lr.outlineColor &&
                 L.gradient.colorKeys == lr.colorGradient.colorKeys &&
                 L.gradient.alphaKeys == lr.colorGradient.alphaKeys &&
                 std::equal(std::begin(view), std::end(view), std::begin(L.view)) &&
@@ -630,6 +648,7 @@ bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {
         }
         L.w = ow, L.h = oh;
         L.width = lr.width, L.roundCaps = lr.roundCaps, L.gradient = lr.colorGradient;
+        L.outlineWidth = lr.outlineWidth, L.outlineColor = lr.outlineColor;
         std::copy(std::begin(view), std::end(view), std::begin(L.view));
         L.positions.clear();
         L.screen.clear();
@@ -645,7 +664,7 @@ bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {
         }
         SDL_SetTextureBlendMode(*t, SDL_BLENDMODE_BLEND);
     }
-    const float pad = lr.width * ppu_ / 2 + 2;
+    const float pad = (lr.width / 2 + lr.outlineWidth) * ppu_ + 2;
     for (size_t i = L.positions.size(); i < static_cast<size_t>(n); ++i) {
         L.positions.push_back(lr.positions[i]);
         Vec2 p = toScreen(lr.positions[i]);

@@ -154,6 +154,8 @@ class SdlRenderer {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         float width = 0;
         bool roundCaps = true;
+        float outlineWidth = 0;
+        Color outlineColor;
         Gradient gradient;
         float view[7] = {};
         uint64_t lastFrame = 0;
@@ -163,6 +165,7 @@ class SdlRenderer {
     render::LineMesh mesh_;
     std::vector<Vec2> linePoints_;
     std::vector<render::Rgba8> lineColours_;
+    std::vector<render::Rgba8> rimColours_;
     FrameStats stats_;
 };
 

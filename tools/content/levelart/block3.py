@@ -157,7 +157,7 @@ def levels(L):
       back=[],
       part=[path(smooth_d(w, closed=True, tension=1.2), fill=WHITE), path("M330,470 Q360,430 400,420", stroke=SKY, sw=14)],
       front=[*drops([(330, 650), (440, 700), (560, 660), (670, 720), (390, 800), (610, 820)], r=12)],
-      icon=(860, 200), walls=WALLS)
+      icon=(480, 125), walls=WALLS)
 
     # 96 cheese wedge with holes
     w = [(220, 620), (760, 360), (780, 620), (220, 720)]
