@@ -36,7 +36,10 @@ TEST(FirstFrame, TheFirstShownFrameIsThePlaySceneAfterItsFirstFrame) {
     constexpr int kFrames = 40;
     ASSERT_EQ(run({QUILLORA_BIN, "--headless", "--frames", std::to_string(kFrames),
                    "--screenshot-every", "1", every.string(), "--data-dir", data},
-                  {}, dir.path() / "b.log", out),
+                  {}, dir.path() / "b.log", out,
+                  // Forty PNGs under the sanitizers on a busy machine: a guard against a hang
+                  // only, well past the few seconds it takes.
+                  std::chrono::seconds(120)),
               0)
         << out;
     auto frameFile = [&](int n) {
