@@ -319,12 +319,12 @@ int main(int argc, char** argv) {
             platform::Log::write(std::string("notifications are off: ") + e.what());
         }
     };
-    if (!replaying) {
-        if (tape)
-            tape->service(makeServices);
-        else
-            makeServices();
-    }
+    if (!tape)
+        makeServices();
+    else if (!replaying)
+        tape->service(makeServices);
+    else
+        tape->servicesMade();
     std::optional<record::TapedRemoteConfig> tapedRemoteConfig;
     std::optional<record::TapedAnalytics> tapedAnalytics;
     std::optional<record::TapedSocial> tapedSocial;

@@ -122,6 +122,22 @@ def main():
     if os.path.exists(os.path.join(replayed, "analytics.jsonl")):
         fail("the replay wrote analytics events")
 
+    # A service that cannot start says so in the recorded run's log, and in the replay's at the
+    # same place (its schedule is a folder here, which the database cannot open).
+    broken_folder = os.path.join(WORK, "no-notifications")
+    os.makedirs(os.path.join(broken_folder, "notifications.db"))
+    broken_rec = os.path.join(WORK, "no-notifications.qrec")
+    status, out, err = run("--headless", "--bot", "--play-levels", "1", "--data-dir",
+                           broken_folder, "--remote-config", url, "--record", broken_rec)
+    log = re.sub(r"levels won: [^\n]*\nframes: [^\n]*\n$", "", out)
+    if status != 0 or "notifications are off: " not in log:
+        fail(f"the run without notifications ended with {status}\n{out}\n{err}")
+    again = os.path.join(WORK, "no-notifications-replayed")
+    status, out, err = run("--replay", broken_rec, "--data-dir", again)
+    if status != 0 or out.replace(again + "/", broken_folder + "/") != log:
+        fail(f"the replay without notifications ended with {status}\n--- recorded\n{log}"
+             f"--- replayed\n{out}{err}")
+
     # Broken service records: a value cut short is refused before the run (exit 2); a missing
     # answer or event is a replay that parts from the recording (exit 3).
     cases = [

@@ -136,6 +136,12 @@ class Tape {
         return run();
     }
 
+    // Replaying: where the recorded run made its services (under service()), writes the lines
+    // they logged then. Recording: nothing.
+    void servicesMade() {
+        if (replaying_ && live()) fireEvents(Kind::Event);
+    }
+
     // `finalSave`: the save file's bytes as the run ends (none when there is no file).
     // Recording: writes the end marker with the save's hash; returns an error line, or "" when
     // the file is whole. Replaying: returns the divergence; for a `wholeRun` (not stopped early
