@@ -461,6 +461,8 @@ int main(int argc, char** argv) {
     if (platform::desktop::StopRequested())
         platform::Log::write("Stopped by signal " +
                              std::to_string(platform::desktop::StopSignal()));
+    if (tape && tape->replaying() && frames != static_cast<int>(tape->lastFrame()))
+        tape->stopChecking();
     world.ApplicationQuit();
     if (options.bot) {
         std::printf("%s\n", frameTimes.summary().c_str());

@@ -122,6 +122,13 @@ def main():
     if os.path.exists(os.path.join(replayed, "analytics.jsonl")):
         fail("the replay wrote analytics events")
 
+    # The first frames only (a bug's frame looked at): what the game does as it quits, which
+    # reaches the services, was recorded at the end and is not held against it.
+    status, out, err = run("--replay", rec, "--data-dir", os.path.join(WORK, "first-frames"),
+                           "--frames", "200")
+    if status != 0:
+        fail(f"a replay of the first 200 frames ended with {status}\n{err}")
+
     # A service that cannot start says so in the recorded run's log, and in the replay's at the
     # same place (its schedule is a folder here, which the database cannot open).
     broken_folder = os.path.join(WORK, "no-notifications")

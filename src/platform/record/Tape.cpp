@@ -303,7 +303,7 @@ Tape::~Tape() {
 }
 
 bool Tape::live() const {
-    if (std::this_thread::get_id() != mainThread_) return false;
+    if (std::this_thread::get_id() != mainThread_ || stopped_) return false;
     return replaying_ ? divergence_.empty() : writeError_.empty() && out_.is_open();
 }
 

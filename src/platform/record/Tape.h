@@ -136,6 +136,12 @@ class Tape {
         return run();
     }
 
+    // Replaying: a replay stopped before the recording's end on purpose (--frames) checks
+    // nothing after this; what the game does as it quits was recorded where the run ended.
+    void stopChecking() {
+        if (replaying_) stopped_ = true;
+    }
+
     // Replaying: where the recorded run made its services (under service()), writes the lines
     // they logged then. Recording: nothing.
     void servicesMade() {
@@ -178,6 +184,7 @@ class Tape {
     void onLog(std::string_view line);
 
     bool replaying_ = false;
+    bool stopped_ = false;
     uint32_t services_ = 0;
     std::thread::id mainThread_ = std::this_thread::get_id();
     int frame_ = 0;
