@@ -2,7 +2,8 @@
 // The machine's interfaces on a tape: each decorator answers through its inner object while
 // recording and from the file while replaying. Wrapping another interface takes one line per
 // operation: `tape_.answer<T>("name", ask)` for what the game asks, `tape_.call("name", run,
-// args...)` for what it tells, `relay(...)` for what the interface pushes to the game.
+// args...)` for what it tells, `relay(...)` for what the interface pushes to the game, and
+// `tape_.service(...)` around a service's own code, so the lines it logs replay without it.
 #include <deque>
 #include <functional>
 #include <string>
