@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
             header.headless = headless;
             header.notificationTag = options.notificationTag;
             header.dataFolder = dataDir;
+            header.services = record::kAnalytics | record::kRemoteConfig | record::kNotifications |
+                              record::kSocial | (noAds ? 0u : record::kAds);
             header.dataFiles = record::snapshotFolder(dataDir);
             tape = record::Tape::StartRecording(recordFile, header);
         }
@@ -288,32 +290,62 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return fail(std::string("cannot open the settings: ") + e.what());
     }
-    // The remote settings source: the command line, else a stored setting, else the build's.
-    if (remoteConfigUrl.empty())
-        remoteConfigUrl = settings->GetString("remote_config_url", QUILLORA_REMOTE_CONFIG_URL);
-    platform::desktop::HttpRemoteConfig::Options configOptions;
-    configOptions.url = remoteConfigUrl;
-    configOptions.folder = dataDir;
-    platform::desktop::HttpRemoteConfig remoteConfig(configOptions);
-    platform::desktop::DesktopAnalytics::Options analyticsOptions;
-    analyticsOptions.folder = dataDir;
-    if (servicesUnavailable) analyticsOptions.status = platform::DependencyStatus::UnavailableOther;
-    platform::desktop::DesktopAnalytics analytics(analyticsOptions);
-    platform::desktop::DesktopSocialSdk social;
+    // The services. Recording, they stand behind decorators that write their answers; replaying,
+    // the decorators answer from the file and no service is made at all.
+    const bool replaying = tape && tape->replaying();
+    const uint32_t services = tape ? tape->services() : record::kAllServices;
+    std::optional<platform::desktop::HttpRemoteConfig> remoteConfig;
+    std::optional<platform::desktop::DesktopAnalytics> analytics;
+    std::optional<platform::desktop::DesktopSocialSdk> social;
     std::unique_ptr<platform::desktop::DesktopNotifications> notifications;
-    try {
-        notifications = std::make_unique<platform::desktop::DesktopNotifications>(
-            dataDir, options.notificationTag);
-    } catch (const std::exception& e) {
-        platform::Log::write(std::string("notifications are off: ") + e.what());
-    }
-    // The tape does not carry these services' answers yet: a recorded or replayed run goes
-    // without them (the road of unavailable services), the same way both times.
+    auto makeServices = [&] {
+        // The remote settings source: the command line, else a stored setting, else the build's.
+        if (remoteConfigUrl.empty())
+            remoteConfigUrl = settings->GetString("remote_config_url", QUILLORA_REMOTE_CONFIG_URL);
+        platform::desktop::HttpRemoteConfig::Options configOptions;
+        configOptions.url = remoteConfigUrl;
+        configOptions.folder = dataDir;
+        remoteConfig.emplace(configOptions);
+        platform::desktop::DesktopAnalytics::Options analyticsOptions;
+        analyticsOptions.folder = dataDir;
+        if (servicesUnavailable)
+            analyticsOptions.status = platform::DependencyStatus::UnavailableOther;
+        analytics.emplace(analyticsOptions);
+        social.emplace();
+        try {
+            notifications = std::make_unique<platform::desktop::DesktopNotifications>(
+                dataDir, options.notificationTag);
+        } catch (const std::exception& e) {
+            platform::Log::write(std::string("notifications are off: ") + e.what());
+        }
+    };
+    if (!tape)
+        makeServices();
+    else if (!replaying)
+        tape->service(makeServices);
+    else
+        tape->servicesMade();
+    std::optional<record::TapedRemoteConfig> tapedRemoteConfig;
+    std::optional<record::TapedAnalytics> tapedAnalytics;
+    std::optional<record::TapedSocial> tapedSocial;
+    std::optional<record::TapedNotifications> tapedNotifications;
     if (!tape) {
-        options.analytics = &analytics;
-        options.remoteConfig = &remoteConfig;
-        options.social = &social;
+        options.analytics = &*analytics;
+        options.remoteConfig = &*remoteConfig;
+        options.social = &*social;
         options.notifications = notifications.get();
+    } else {
+        auto has = [&](uint32_t service) { return (services & service) != 0; };
+        auto real = [&](auto& service) { return replaying ? nullptr : &*service; };
+        if (has(record::kRemoteConfig))
+            options.remoteConfig = &tapedRemoteConfig.emplace(*tape, real(remoteConfig));
+        if (has(record::kAnalytics))
+            options.analytics = &tapedAnalytics.emplace(*tape, real(analytics));
+        if (has(record::kSocial)) options.social = &tapedSocial.emplace(*tape, real(social));
+        // A plugin that could not open its schedule is taped as one that schedules nothing.
+        if (has(record::kNotifications))
+            options.notifications =
+                &tapedNotifications.emplace(*tape, replaying ? nullptr : notifications.get());
     }
     device.uniqueIdentifier = platform::desktop::InstallationId(dataDir);
 
@@ -334,7 +366,13 @@ int main(int argc, char** argv) {
     if (adsRevenue) adsSettings.revenue = *adsRevenue;
     // Declared before the world: the world's ad objects hold on to it until the world goes.
     platform::desktop::HouseAds houseAds(adsSettings);
-    if (!noAds) options.houseAds = &houseAds;
+    // Taped, the game talks to the network through the decorator; replaying, the network only
+    // draws what the game shows (its answers and events are the recorded ones).
+    std::optional<record::TapedAdMediation> tapedAds;
+    if (tape ? (services & record::kAds) != 0 : !noAds) {
+        options.houseAds = &houseAds;
+        if (tape) options.ads = &tapedAds.emplace(*tape, &houseAds);
+    }
     // Recording, the tape stands between the game and the machine; replaying, it is the
     // machine (the desktop objects only take what the game tells them).
     std::optional<record::TapedDevice> tapedDevice;
@@ -423,6 +461,8 @@ int main(int argc, char** argv) {
     if (platform::desktop::StopRequested())
         platform::Log::write("Stopped by signal " +
                              std::to_string(platform::desktop::StopSignal()));
+    if (tape && tape->replaying() && frames != static_cast<int>(tape->lastFrame()))
+        tape->stopChecking();
     world.ApplicationQuit();
     if (options.bot) {
         std::printf("%s\n", frameTimes.summary().c_str());

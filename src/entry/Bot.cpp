@@ -154,11 +154,15 @@ void Bot::poll(InputFrame& out) {
         return;
     }
     if (finished_ || wait_-- > 0) return;
-    // A house ad covers the game: the bot closes it once its close button is out.
+    // A house ad covers the game: the bot closes it once its close button is out, and a
+    // rewarded video (a tap that landed on a video button) once its reward is granted.
     if (auto* ad = world_.FindObjectOfType<platform::desktop::HouseAdsView>();
         ad && ad->card() && ad->card()->activeInHierarchy()) {
-        if (ad->ads && ad->ads->screen().card == platform::desktop::HouseAds::Card::Interstitial &&
-            ad->ads->canClose()) {
+        using Card = platform::desktop::HouseAds::Card;
+        const auto& screen = ad->ads ? ad->ads->screen() : platform::desktop::HouseAds::Screen{};
+        if (ad->ads && ad->ads->canClose() &&
+            (screen.card == Card::Interstitial ||
+             (screen.card == Card::Rewarded && screen.rewardGranted))) {
             tap(ad->closeButton());
             wait_ = 5;
         }

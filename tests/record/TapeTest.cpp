@@ -151,6 +151,7 @@ class TapeTest : public ::testing::Test {
         h.gameVersion = "1.0.0";
         h.contentHash = 77;
         h.dataFolder = "/home/player/.local/share/quillora";
+        h.services = kAds | kAnalytics | kNotifications;
         h.dataFiles = {{"GameData.dat", std::string("\x01\x02\x00\xff", 4)}};
         return h;
     }
@@ -261,6 +262,10 @@ TEST_F(TapeTest, BrokenFilesAreRefusedWithTheirReason) {
     ASSERT_NE(pointerAt, std::string::npos);
     size_t channelAt = good.find("clock.now") - 15;  // kind, id, frame, two lengths
     ASSERT_EQ(good[channelAt], 'N');
+    // The services follow the recorded data folder's name.
+    const std::string folder = header().dataFolder;
+    size_t servicesAt = good.find(folder) + folder.size();
+    ASSERT_EQ(good.substr(servicesAt, 4), std::string("\x0b\x00\x00\x00", 4));
 
     struct Case {
         const char* name;
@@ -269,13 +274,17 @@ TEST_F(TapeTest, BrokenFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"empty", "", "the file is empty"},
         {"garbage", "GIF89a, a picture and not a run", "not a Quillora recording"},
-        {"other format", patched(8, std::string("\x02\x00\x00\x00", 4)),
-         "recording format 2; this build replays format 1"},
+        {"other format", patched(8, std::string("\x03\x00\x00\x00", 4)),
+         "recording format 3; this build replays format 2"},
+        {"the first format", patched(8, std::string("\x01\x00\x00\x00", 4)),
+         "recording format 1; this build replays format 2"},
         {"unknown record", patched(channelAt, "X"), "unknown kind 88"},
         {"value out of range", patched(pointerAt - 1, "\x07"), "value 7 out of range"},
         {"bytes after the end", good + "more", "4 bytes follow the end marker"},
         {"data file outside the folder", badName,
          "the data file name '../settings.db' is not a name"},
+        {"unknown services", patched(servicesAt, std::string("\x40\x00\x00\x00", 4)),
+         "the recording names services this build does not have (64)"},
     };
     for (const auto& c : cases) {
         try {
@@ -312,6 +321,158 @@ TEST_F(TapeTest, BrokenFilesAreRefusedWithTheirReason) {
         },
         TapeError);
     EXPECT_THROW(checkCompatible(rec.header, "1.0.0", 78), TapeError);
+}
+
+// Services that answer later, log lines of their own, and fire back into the game inside a call.
+class FakeRemoteConfig final : public RemoteConfig {
+  public:
+    std::function<void(FetchTaskState)> done;
+    int pumps = 0;
+    void setDefaults(const std::vector<std::pair<std::string, int>>&) override {}
+    void fetch(int, std::function<void(FetchTaskState)> d) override { done = std::move(d); }
+    void pump() override {
+        // The document comes in on the third pump; one of its values is no number.
+        if (++pumps < 3 || !done) return;
+        Log::write("Remote setting banner_enable is not a number; ignored");
+        auto d = std::move(done);
+        done = nullptr;
+        d(FetchTaskState::Completed);
+    }
+    bool activate() override { return true; }
+    ConfigInfo info() const override {
+        return {LastFetchStatus::Success, FetchFailureReason::Invalid, 0, 1766500000, ""};
+    }
+    double getDouble(const std::string& key) const override {
+        return key == "ads_interval" ? 35 : 1;
+    }
+};
+
+class FakeNotifications final : public NotificationPlugin {
+  public:
+    std::vector<std::string> scheduled;
+    void schedule(int id, const std::string& title, const std::string&, int delay,
+                  const std::string& tag, NotificationKind) override {
+        scheduled.push_back(std::to_string(id) + " " + title + " " + std::to_string(delay) + " " +
+                            tag);
+    }
+    void cancelScheduled(int) override {}
+    void clearShown() override {}
+    std::string takeLaunchTag() override { return "daily"; }
+};
+
+class FakeSocial final : public SocialSdk {
+  public:
+    bool up = false;
+    bool isInitialized() const override { return up; }
+    void init(std::function<void()> done) override {
+        up = true;
+        Log::write("social: initialized");
+        done();
+    }
+    void activateApp() override { Log::write("social: app activated"); }
+};
+
+// The services' game side: start-up, a fetch that completes a few frames later, a schedule.
+struct ServiceGame {
+    Tape& tape;
+    RemoteConfig& config;
+    NotificationPlugin& notifications;
+    SocialSdk& social;
+    std::vector<std::string> seen;
+    bool fetching = false;
+
+    void run(int frames) {
+        auto note = [this](std::string what) {
+            seen.push_back("frame " + std::to_string(tape.frame()) + ": " + what);
+        };
+        note("launch tag " + notifications.takeLaunchTag());
+        social.init([this, note] {
+            note("social up");
+            social.activateApp();
+        });
+        for (int f = 1; f <= frames; ++f) {
+            tape.beginFrame(f);
+            if (f == 1) {
+                config.setDefaults({{"ads_interval", 20}, {"banner_enable", 0}});
+                fetching = true;
+                config.fetch(0, [this, note](FetchTaskState s) {
+                    fetching = false;
+                    bool active = config.activate();
+                    int64_t at = config.info().fetchTime;
+                    double interval = config.getDouble("ads_interval");
+                    note("fetched " + std::to_string(static_cast<int>(s)) + " activate " +
+                         std::to_string(active) + " at " + std::to_string(at) + " interval " +
+                         std::to_string(interval));
+                    notifications.schedule(3, "Come back", "Gems wait", 86400, "gift",
+                                           NotificationKind::Special);
+                });
+            }
+            if (fetching) config.pump();
+            Log::write("tick " + std::to_string(f));
+        }
+    }
+};
+
+TEST_F(TapeTest, ServicesReplayWithoutTheServices) {
+    std::vector<std::string> lines;
+    int sink = Log::addSink([&](std::string_view l) { lines.emplace_back(l); });
+    std::vector<std::string> recordedSeen, recordedLines, scheduled;
+    {
+        auto tape = Tape::StartRecording(file_, header());
+        FakeRemoteConfig config;
+        FakeNotifications notifications;
+        FakeSocial social;
+        TapedRemoteConfig tConfig(*tape, &config);
+        TapedNotifications tNotifications(*tape, &notifications);
+        TapedSocial tSocial(*tape, &social);
+        ServiceGame game{*tape, tConfig, tNotifications, tSocial, {}};
+        game.run(6);
+        EXPECT_EQ(tape->finish(std::string("profile")), "");
+        recordedSeen = game.seen;
+        scheduled = notifications.scheduled;
+    }
+    recordedLines = std::exchange(lines, {});
+    EXPECT_EQ(scheduled, std::vector<std::string>{"3 Come back 86400 gift"});
+    EXPECT_EQ(recordedSeen,
+              (std::vector<std::string>{"frame 0: launch tag daily", "frame 0: social up",
+                                        "frame 3: fetched 0 activate 1 at 1766500000 interval "
+                                        "35.000000"}));
+
+    // The replay has no service behind the decorators: the same answers, at the same frames,
+    // and the services' own lines in the same places of the log.
+    Recording rec = parseRecording(readAll(file_));
+    auto replay = [&](Recording r) {
+        auto tape = Tape::StartReplay(std::move(r), "/tmp/replay-data");
+        TapedRemoteConfig tConfig(*tape, nullptr);
+        TapedNotifications tNotifications(*tape, nullptr);
+        TapedSocial tSocial(*tape, nullptr);
+        ServiceGame game{*tape, tConfig, tNotifications, tSocial, {}};
+        game.run(6);
+        std::string problem = tape->finish(std::string("profile"));
+        return std::make_pair(problem, game.seen);
+    };
+    auto [problem, seen] = replay(rec);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(seen, recordedSeen);
+    EXPECT_EQ(lines, recordedLines);
+    ASSERT_GE(recordedLines.size(), 9u);
+    EXPECT_EQ(recordedLines[0], "social: initialized");
+    EXPECT_NE(std::find(recordedLines.begin(), recordedLines.end(),
+                        "Remote setting banner_enable is not a number; ignored"),
+              recordedLines.end());
+
+    // A recording whose fetch answer is missing: the replay says where it parted.
+    auto fetched =
+        std::find(rec.channelNames.begin(), rec.channelNames.end(), "remoteConfig.fetched");
+    ASSERT_NE(fetched, rec.channelNames.end());
+    auto id = static_cast<uint16_t>(fetched - rec.channelNames.begin());
+    Recording cut = rec;
+    cut.records.erase(std::find_if(cut.records.begin(), cut.records.end(),
+                                   [&](const Record& r) { return r.channel == id; }));
+    EXPECT_EQ(replay(cut).first,
+              "frame 3: the game called log; the recording has an answer of "
+              "remoteConfig.activate at frame 3");
+    Log::removeSink(sink);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the hint video, double gems, and what a player sees when no ad fills.
 #include "GameFixture.h"
 #include "ads/AdsManager.h"
+#include "entry/Bot.h"
 #include "platform/desktop/HouseAdsView.h"
 
 namespace scenario {
@@ -124,6 +125,26 @@ TEST_F(AdsPlay, DoubleGemsPaysTwentyAndMovesOnWithoutSaving) {
     tap(view()->closeButton());
     stepSeconds(2);
     EXPECT_EQ(profile().Gem, gems + 20) << "paid once";
+}
+
+// A bot whose tap landed on a video button watches it to the reward, then closes it: left
+// open, the card would hold the bot (and a recorded run) for good.
+TEST_F(AdsPlay, TheBotClosesARewardedVideoOnceItsRewardIsGrantedNotBefore) {
+    HouseAdsConfig c;
+    c.rewardedSeconds = 1;
+    launchAt(6, c);
+    ASSERT_TRUE(runUntil([&] { return rewardedReady(); }, 200));
+    winLevel();
+    int gems = profile().Gem;
+    tap(gp().btnX2Gem.get());
+    ASSERT_EQ(houseAds()->screen().card, HouseAds::Card::Rewarded);
+    Bot bot(world(), 3);
+    world().setInputSource(&bot);
+    EXPECT_FALSE(runUntil([&] { return !cardUp(); }, 40)) << "closed before the reward";
+    EXPECT_TRUE(runUntil([&] { return !cardUp(); }, 100));
+    world().setInputSource(&input());
+    stepSeconds(0.4f);
+    EXPECT_EQ(profile().Gem, gems + 20);
 }
 
 TEST_F(AdsPlay, WithNothingFillingTheHintSaysNoInternetAndNothingPays) {

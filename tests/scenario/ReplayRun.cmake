@@ -77,7 +77,9 @@ function(patch_tape name offset hex)
   endif()
 endfunction()
 # After the magic: the format version (u32), then the game version (a u32 length, its text).
-patch_tape(other-format.qrec 8 02000000)
+patch_tape(other-format.qrec 8 03000000)
+# The first format, before the services were on the tape.
+patch_tape(first-format.qrec 8 01000000)
 patch_tape(other-version.qrec 16 3939393939)
 file(WRITE "${WORK_DIR}/empty.qrec" "")
 file(WRITE "${WORK_DIR}/garbage.qrec" "GIF89a this is a picture, not a run\n")
@@ -85,7 +87,8 @@ set(cases
   "cut.qrec|the recording is cut short|${WORK_DIR}/cut-data"
   "empty.qrec|the file is empty|${WORK_DIR}/empty-data"
   "garbage.qrec|not a Quillora recording|${WORK_DIR}/garbage-data"
-  "other-format.qrec|recording format 2. this build replays format 1|${WORK_DIR}/format-data"
+  "other-format.qrec|recording format 3. this build replays format 2|${WORK_DIR}/format-data"
+  "first-format.qrec|recording format 1. this build replays format 2|${WORK_DIR}/first-format-data"
   "other-version.qrec|recorded by Quillora 99999. this is Quillora|${WORK_DIR}/version-data"
   "run.qrec|the data folder .* is not empty|${WORK_DIR}/recorded")
 # (Each case is file|message pattern|data folder; a pattern writes the messages' ';' as '.'.)

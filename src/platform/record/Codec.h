@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/AdMediation.h"
 #include "platform/Analytics.h"
@@ -16,6 +18,8 @@
 #include "platform/Device.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/NotificationPlugin.h"
+#include "platform/RemoteConfig.h"
 
 namespace platform::record {
 
@@ -106,6 +110,11 @@ QUILLORA_TAPE_CODE(AdInfo, 'a');
 QUILLORA_TAPE_CODE(AdReward, 'r');
 QUILLORA_TAPE_CODE(DependencyStatus, 'p');
 QUILLORA_TAPE_CODE(std::vector<AnalyticsParameter>, 'P');
+QUILLORA_TAPE_CODE(ConfigInfo, 'c');
+QUILLORA_TAPE_CODE(FetchTaskState, 'F');
+QUILLORA_TAPE_CODE(NotificationKind, 'k');
+using ConfigDefaults = std::vector<std::pair<std::string, int>>;
+QUILLORA_TAPE_CODE(ConfigDefaults, 'D');
 #undef QUILLORA_TAPE_CODE
 
 inline void put(Writer& w, bool v) {
@@ -160,6 +169,24 @@ inline void put(Writer& w, const std::vector<AnalyticsParameter>& ps) {
             w.u8(1), put(w, std::get<double>(p.value));
         }
     }
+}
+
+inline void put(Writer& w, const ConfigInfo& c) {
+    w.u8(static_cast<uint8_t>(c.lastFetchStatus));
+    w.u8(static_cast<uint8_t>(c.lastFetchFailureReason));
+    w.u64(static_cast<uint64_t>(c.throttledEndTime));
+    w.u64(static_cast<uint64_t>(c.fetchTime));
+    w.text(c.failureText);
+}
+inline void put(Writer& w, FetchTaskState s) {
+    w.u8(static_cast<uint8_t>(s));
+}
+inline void put(Writer& w, NotificationKind k) {
+    w.u8(static_cast<uint8_t>(k));
+}
+inline void put(Writer& w, const ConfigDefaults& ds) {
+    w.u32(static_cast<uint32_t>(ds.size()));
+    for (const auto& [key, value] : ds) w.text(key), put(w, value);
 }
 
 // Enumerations are checked against their range: a file is outside input.
@@ -232,6 +259,29 @@ inline void get(Reader& r, std::vector<AnalyticsParameter>& ps) {
             get(r, d);
             p.value = d;
         }
+    }
+}
+
+inline void get(Reader& r, ConfigInfo& c) {
+    c.lastFetchStatus = static_cast<LastFetchStatus>(enumByte(r, 3));
+    c.lastFetchFailureReason = static_cast<FetchFailureReason>(enumByte(r, 3));
+    c.throttledEndTime = static_cast<int64_t>(r.u64());
+    c.fetchTime = static_cast<int64_t>(r.u64());
+    c.failureText = r.text();
+}
+inline void get(Reader& r, FetchTaskState& s) {
+    s = static_cast<FetchTaskState>(enumByte(r, 3));
+}
+inline void get(Reader& r, NotificationKind& k) {
+    k = static_cast<NotificationKind>(enumByte(r, 2));
+}
+inline void get(Reader& r, ConfigDefaults& ds) {
+    uint32_t n = r.u32();
+    if (n > r.left() / 8) throw TapeError("truncated");
+    ds.resize(n);
+    for (auto& [key, value] : ds) {
+        key = r.text();
+        get(r, value);
     }
 }
 

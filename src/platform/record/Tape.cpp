@@ -1,6 +1,7 @@
 #include "platform/record/Tape.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr uint32_t kMaxFrame = UINT32_MAX - 1;
 constexpr size_t kMaxChannels = 4096;
-constexpr std::string_view kValueCodes = "bifdsvtnIarpP";
+constexpr std::string_view kValueCodes = "bifdsvtnIarpPcFkD";
 constexpr uint64_t kMaxDataBytes = 64ull << 20;  // a data folder is a save and settings
 
 std::string at(uint64_t offset) {
@@ -44,6 +45,7 @@ void writeHeader(Writer& w, const Header& h) {
     w.u8(h.headless ? 1 : 0);
     w.text(h.notificationTag);
     w.text(h.dataFolder);
+    w.u32(h.services);
     w.u32(static_cast<uint32_t>(h.dataFiles.size()));
     for (const auto& [name, bytes] : h.dataFiles) w.text(name), w.text(bytes);
 }
@@ -61,6 +63,10 @@ Header readHeader(Reader& r) {
     h.headless = enumByte(r, 2) != 0;
     h.notificationTag = r.text(4096);
     h.dataFolder = r.text(4096);
+    h.services = r.u32();
+    if (h.services & ~kAllServices)
+        throw TapeError("the recording names services this build does not have (" +
+                        std::to_string(h.services) + ")");
     uint32_t files = r.u32();
     if (files > 1024) throw TapeError(std::to_string(files) + " data files is too many");
     for (uint32_t i = 0; i < files; ++i) {
@@ -91,6 +97,10 @@ void checkPayload(std::string_view sig, std::string_view payload) {
             case 'r': { AdReward v; get(r, v); break; }
             case 'p': { DependencyStatus v; get(r, v); break; }
             case 'P': { std::vector<AnalyticsParameter> v; get(r, v); break; }
+            case 'c': { ConfigInfo v; get(r, v); break; }
+            case 'F': { FetchTaskState v; get(r, v); break; }
+            case 'k': { NotificationKind v; get(r, v); break; }
+            case 'D': { ConfigDefaults v; get(r, v); break; }
             // clang-format on
             default:
                 throw TapeError(std::string("unknown value type '") + c + "'");
@@ -226,6 +236,8 @@ std::vector<std::pair<std::string, std::string>> snapshotFolder(
         if (!it->is_regular_file(ec)) continue;
         // The running game's folder lock is not data: a replay takes its own.
         if (it->path().extension() == ".lock") continue;
+        // Nor is what the analytics service wrote out: a replay never writes it.
+        if (it->path().filename().string().starts_with("analytics.jsonl")) continue;
         std::ifstream in(it->path(), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof())
@@ -243,6 +255,7 @@ std::vector<std::pair<std::string, std::string>> snapshotFolder(
 std::unique_ptr<Tape> Tape::StartRecording(const std::filesystem::path& file,
                                            const Header& header) {
     std::unique_ptr<Tape> tape(new Tape());
+    tape->services_ = header.services;
     tape->out_.open(file, std::ios::binary | std::ios::trunc);
     if (!tape->out_) throw TapeError("cannot write the recording " + file.string());
     Writer w;
@@ -262,10 +275,24 @@ std::unique_ptr<Tape> Tape::StartRecording(const std::filesystem::path& file,
 std::unique_ptr<Tape> Tape::StartReplay(Recording recording, std::string dataFolder) {
     std::unique_ptr<Tape> tape(new Tape());
     tape->replaying_ = true;
+    tape->services_ = recording.header.services;
     tape->recording_ = std::move(recording);
     for (size_t i = 0; i < tape->recording_.channelNames.size(); ++i)
         tape->recordedIds_[tape->recording_.channelNames[i]] = static_cast<uint16_t>(i);
     tape->dataFolder_ = std::move(dataFolder);
+    Tape* t = tape.get();
+    t->listeners_["service.log"] = {signature<std::string>(), [t](std::string_view payload) {
+                                        auto [line] = decode<std::string>(payload);
+                                        const std::string& from = t->recording_.header.dataFolder;
+                                        if (!from.empty() && !t->dataFolder_.empty())
+                                            for (size_t p = 0;
+                                                 (p = line.find(from, p)) != std::string::npos;
+                                                 p += t->dataFolder_.size())
+                                                line.replace(p, from.size(), t->dataFolder_);
+                                        t->echoing_ = true;
+                                        Log::write(line);
+                                        t->echoing_ = false;
+                                    }};
     if (tape->recording_.header.headless)
         tape->logSink_ = Log::addSink([t = tape.get()](std::string_view line) { t->onLog(line); });
     return tape;
@@ -276,7 +303,7 @@ Tape::~Tape() {
 }
 
 bool Tape::live() const {
-    if (std::this_thread::get_id() != mainThread_) return false;
+    if (std::this_thread::get_id() != mainThread_ || stopped_) return false;
     return replaying_ ? divergence_.empty() : writeError_.empty() && out_.is_open();
 }
 
@@ -356,8 +383,16 @@ void Tape::fire(std::string_view name, const std::string& sig, std::string_view 
             diverge("nothing in this build takes the recorded event " + std::string(name));
         return;
     }
+    // What an event runs is the game's own code, even when a service fired it.
     Depth d(inCall_);
-    it->second.run(payload);
+    int service = std::exchange(serviceDepth_, 0);
+    try {
+        it->second.run(payload);
+    } catch (...) {
+        serviceDepth_ = service;
+        throw;
+    }
+    serviceDepth_ = service;
 }
 
 void Tape::beginFrame(int frame) {
@@ -382,8 +417,12 @@ void Tape::beginFrame(int frame) {
 void Tape::onLog(std::string_view line) {
     // A worker's lines have no frame. Called under the log's lock: nothing here may log or
     // fire events.
-    if (!live()) return;
+    if (!live() || echoing_) return;
     std::string text(line);
+    if (!replaying_ && serviceDepth_ > 0) {
+        write(Kind::Event, channelId("service.log", signature<std::string>()), encode(text));
+        return;
+    }
     if (replaying_ && !dataFolder_.empty() && dataFolder_ != recording_.header.dataFolder)
         for (size_t p = 0; (p = text.find(dataFolder_, p)) != std::string::npos;
              p += recording_.header.dataFolder.size())

@@ -28,8 +28,12 @@
 
 namespace platform::record {
 
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr std::string_view kMagic = "QUILLREC";
+
+// The services a run may have.
+constexpr uint32_t kAds = 1, kAnalytics = 2, kRemoteConfig = 4, kNotifications = 8, kSocial = 16;
+constexpr uint32_t kAllServices = 31;
 
 // What a replay needs to start where the recorded run started.
 struct Header {
@@ -39,6 +43,8 @@ struct Header {
     bool headless = true;
     std::string notificationTag;
     std::string dataFolder;  // as it was named when recorded (log lines may name it)
+    // Which services the run had (kAds and the rest, or-ed): a replay wires the same ones.
+    uint32_t services = 0;
     // The data folder's files when the run started (saves, settings), name and bytes.
     std::vector<std::pair<std::string, std::string>> dataFiles;
 };
@@ -95,6 +101,8 @@ class Tape {
     Tape& operator=(const Tape&) = delete;
 
     bool replaying() const { return replaying_; }
+    // The services the run has (from the header, recording or replaying).
+    uint32_t services() const { return services_; }
     // On the main thread before each frame's tick (frame 1 is the first; before it is frame 0).
     // Delivers the events that arrived since the previous frame.
     void beginFrame(int frame);
@@ -118,6 +126,27 @@ class Tape {
     // An event for the game, from any thread. Ignored while replaying: the tape has it.
     template <class... A>
     void event(std::string_view channel, const A&... args);
+
+    // Runs a service's own code (recording). The lines it logs are the service's, not the
+    // game's: they go on the tape as events of "service.log", and a replay, which has no
+    // service behind its decorators, writes them to the log where the recording has them.
+    template <class F>
+    decltype(auto) service(F&& run) {
+        Depth d(serviceDepth_);
+        return run();
+    }
+
+    // Replaying: a replay stopped before the recording's end on purpose (--frames) checks
+    // nothing after this; what the game does as it quits was recorded where the run ended.
+    void stopChecking() {
+        if (replaying_) stopped_ = true;
+    }
+
+    // Replaying: where the recorded run made its services (under service()), writes the lines
+    // they logged then. Recording: nothing.
+    void servicesMade() {
+        if (replaying_ && live()) fireEvents(Kind::Event);
+    }
 
     // `finalSave`: the save file's bytes as the run ends (none when there is no file).
     // Recording: writes the end marker with the save's hash; returns an error line, or "" when
@@ -155,11 +184,15 @@ class Tape {
     void onLog(std::string_view line);
 
     bool replaying_ = false;
+    bool stopped_ = false;
+    uint32_t services_ = 0;
     std::thread::id mainThread_ = std::this_thread::get_id();
     int frame_ = 0;
     int inCall_ = 0;
     std::map<std::string, Listener, std::less<>> listeners_;
     int logSink_ = 0;
+    int serviceDepth_ = 0;  // inside a service's own code (recording)
+    bool echoing_ = false;  // writing a recorded service line (replaying)
 
     // Recording.
     std::ofstream out_;

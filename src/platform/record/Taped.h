@@ -2,7 +2,8 @@
 // The machine's interfaces on a tape: each decorator answers through its inner object while
 // recording and from the file while replaying. Wrapping another interface takes one line per
 // operation: `tape_.answer<T>("name", ask)` for what the game asks, `tape_.call("name", run,
-// args...)` for what it tells, `relay(...)` for what the interface pushes to the game.
+// args...)` for what it tells, `relay(...)` for what the interface pushes to the game, and
+// `tape_.service(...)` around a service's own code, so the lines it logs replay without it.
 #include <deque>
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "platform/Analytics.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
+#include "platform/NotificationPlugin.h"
+#include "platform/RemoteConfig.h"
+#include "platform/SocialSdk.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/record/Tape.h"
@@ -125,6 +129,11 @@ class TapedDevice final : public Device {
         tape_.call(
             "device.toast", [&] { inner_.showToast(message); }, message);
     }
+    // Made once per data folder; a replay's folder may not have it yet.
+    std::string deviceUniqueIdentifier() const override {
+        return tape_.answer<std::string>("device.uniqueId",
+                                         [&] { return inner_.deviceUniqueIdentifier(); });
+    }
 
   private:
     Tape& tape_;
@@ -166,7 +175,8 @@ class TapedSettings final : public StoredSettings {
     StoredSettings& inner_;
 };
 
-// The ad mediation SDK; `inner` is null while replaying.
+// The ad mediation SDK. Replaying, `inner` may be the house network as a stand-in that only
+// draws: it takes the game's calls, its answers and events come from the tape.
 class TapedAdMediation final : public AdMediation {
   public:
     TapedAdMediation(Tape& tape, AdMediation* inner) : tape_(tape), inner_(inner) {
@@ -303,6 +313,10 @@ class TapedAdMediation final : public AdMediation {
         return tape_.answer<AdInfo>("ads.adInfo",
                                     [&] { return inner_ ? inner_->adInfo(unit) : AdInfo{}; });
     }
+    float bannerHeight(const std::string& unit) override {
+        return tape_.answer<float>("ads.bannerHeight",
+                                   [&] { return inner_ ? inner_->bannerHeight(unit) : 0.0f; });
+    }
 
   private:
     Tape& tape_;
@@ -330,7 +344,7 @@ class TapedAnalytics final : public Analytics {
         tape_.call(
             "analytics.logEvent",
             [&] {
-                if (inner_) inner_->logEvent(name, parameters);
+                if (inner_) tape_.service([&] { inner_->logEvent(name, parameters); });
             },
             name, parameters);
     }
@@ -338,7 +352,7 @@ class TapedAnalytics final : public Analytics {
         tape_.call(
             "analytics.userProperty",
             [&] {
-                if (inner_) inner_->setUserProperty(name, value);
+                if (inner_) tape_.service([&] { inner_->setUserProperty(name, value); });
             },
             name, value);
     }
@@ -346,7 +360,7 @@ class TapedAnalytics final : public Analytics {
         tape_.call(
             "analytics.userId",
             [&] {
-                if (inner_) inner_->setUserId(id);
+                if (inner_) tape_.service([&] { inner_->setUserId(id); });
             },
             id);
     }
@@ -354,8 +368,10 @@ class TapedAnalytics final : public Analytics {
         waiting_.push_back(std::move(done));
         tape_.call("analytics.checkDependencies", [&] {
             if (inner_ && !tape_.replaying())
-                inner_->checkAndFixDependencies([&tape = tape_](DependencyStatus s) {
-                    tape.event("analytics.dependencies", s);
+                tape_.service([&] {
+                    inner_->checkAndFixDependencies([&tape = tape_](DependencyStatus s) {
+                        tape.event("analytics.dependencies", s);
+                    });
                 });
         });
     }
@@ -364,6 +380,146 @@ class TapedAnalytics final : public Analytics {
     Tape& tape_;
     Analytics* inner_;
     std::deque<std::function<void(DependencyStatus)>> waiting_;
+};
+
+// The remote configuration service; `inner` is null while replaying. The fetch's continuation
+// runs from pump() on the main thread, inside the pump's call, which is where the tape has it.
+class TapedRemoteConfig final : public RemoteConfig {
+  public:
+    TapedRemoteConfig(Tape& tape, RemoteConfig* inner) : tape_(tape), inner_(inner) {
+        tape.listen<FetchTaskState>("remoteConfig.fetched",
+                                    std::function<void(FetchTaskState)>([this](FetchTaskState s) {
+                                        if (waiting_.empty()) return;
+                                        auto done = std::move(waiting_.front());
+                                        waiting_.pop_front();
+                                        if (done) done(s);
+                                    }));
+    }
+
+    void setDefaults(const std::vector<std::pair<std::string, int>>& defaults) override {
+        tape_.call(
+            "remoteConfig.setDefaults",
+            [&] {
+                if (inner_) tape_.service([&] { inner_->setDefaults(defaults); });
+            },
+            defaults);
+    }
+    void fetch(int cacheExpirationSeconds, std::function<void(FetchTaskState)> done) override {
+        waiting_.push_back(std::move(done));
+        tape_.call(
+            "remoteConfig.fetch",
+            [&] {
+                if (inner_ && !tape_.replaying())
+                    tape_.service([&] {
+                        inner_->fetch(cacheExpirationSeconds, [&tape = tape_](FetchTaskState s) {
+                            tape.event("remoteConfig.fetched", s);
+                        });
+                    });
+            },
+            cacheExpirationSeconds);
+    }
+    void pump() override {
+        tape_.call("remoteConfig.pump", [&] {
+            if (inner_) tape_.service([&] { inner_->pump(); });
+        });
+    }
+    bool activate() override {
+        return tape_.answer<bool>("remoteConfig.activate", [&] {
+            return inner_ && tape_.service([&] { return inner_->activate(); });
+        });
+    }
+    ConfigInfo info() const override {
+        return tape_.answer<ConfigInfo>("remoteConfig.info", [&] {
+            return inner_ ? tape_.service([&] { return inner_->info(); }) : ConfigInfo{};
+        });
+    }
+    double getDouble(const std::string& key) const override {
+        return tape_.answer<double>("remoteConfig.getDouble", [&] {
+            return inner_ ? tape_.service([&] { return inner_->getDouble(key); }) : 0.0;
+        });
+    }
+
+  private:
+    Tape& tape_;
+    RemoteConfig* inner_;
+    std::deque<std::function<void(FetchTaskState)>> waiting_;
+};
+
+// The notification plugin; `inner` is null while replaying (nothing is scheduled on the
+// machine), and the launch tag is an answer.
+class TapedNotifications final : public NotificationPlugin {
+  public:
+    TapedNotifications(Tape& tape, NotificationPlugin* inner) : tape_(tape), inner_(inner) {}
+
+    void schedule(int id, const std::string& title, const std::string& message, int delaySeconds,
+                  const std::string& tag, NotificationKind kind) override {
+        tape_.call(
+            "notifications.schedule",
+            [&] {
+                if (inner_)
+                    tape_.service(
+                        [&] { inner_->schedule(id, title, message, delaySeconds, tag, kind); });
+            },
+            id, title, message, delaySeconds, tag, kind);
+    }
+    void cancelScheduled(int id) override {
+        tape_.call(
+            "notifications.cancel",
+            [&] {
+                if (inner_) tape_.service([&] { inner_->cancelScheduled(id); });
+            },
+            id);
+    }
+    void clearShown() override {
+        tape_.call("notifications.clearShown", [&] {
+            if (inner_) tape_.service([&] { inner_->clearShown(); });
+        });
+    }
+    std::string takeLaunchTag() override {
+        return tape_.answer<std::string>("notifications.launchTag", [&] {
+            return inner_ ? tape_.service([&] { return inner_->takeLaunchTag(); }) : std::string{};
+        });
+    }
+
+  private:
+    Tape& tape_;
+    NotificationPlugin* inner_;
+};
+
+// The social SDK; `inner` is null while replaying. Its start-up answer is an event.
+class TapedSocial final : public SocialSdk {
+  public:
+    TapedSocial(Tape& tape, SocialSdk* inner) : tape_(tape), inner_(inner) {
+        tape.listen<>("social.initialized", std::function<void()>([this] {
+                          if (waiting_.empty()) return;
+                          auto done = std::move(waiting_.front());
+                          waiting_.pop_front();
+                          if (done) done();
+                      }));
+    }
+    bool isInitialized() const override {
+        return tape_.answer<bool>("social.isInitialized", [&] {
+            return inner_ && tape_.service([&] { return inner_->isInitialized(); });
+        });
+    }
+    void init(std::function<void()> done) override {
+        waiting_.push_back(std::move(done));
+        tape_.call("social.init", [&] {
+            if (inner_ && !tape_.replaying())
+                tape_.service(
+                    [&] { inner_->init([&tape = tape_] { tape.event("social.initialized"); }); });
+        });
+    }
+    void activateApp() override {
+        tape_.call("social.activateApp", [&] {
+            if (inner_) tape_.service([&] { inner_->activateApp(); });
+        });
+    }
+
+  private:
+    Tape& tape_;
+    SocialSdk* inner_;
+    std::deque<std::function<void()>> waiting_;
 };
 
 }  // namespace platform::record
