@@ -14,6 +14,7 @@
 #include "screens/EffectUpScore.h"
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
+#include "screens/GemOfferScreens.h"
 #include "screens/SceneLevelScenes.h"
 #include "screens/Shining.h"
 #include "screens/UILevelController.h"
@@ -463,4 +464,5 @@ void BuildGamePlayScene(platform::World& w) {
 
     BuildPenShop(canvas, *m);
     BuildSettings(canvas, *m);
+    BuildGemOfferScreens(canvas, *m);
 }
