@@ -147,13 +147,14 @@ void BuildGemOfferScreens(GameObject* canvas, GamePlayManager& m) {
         if (GameObject* shop = m.penColtroller->find("panel")) {
             GameObject* b = button(shop, "btnFreeGem", "art/ui/btn_round_teal.svg", {-450, 760},
                                    {130, 138}, [] { gp()->ClickBtnFreeGem(); });
-            image(b, "video", "art/ui/icon_video.svg", {0, 8}, {76, 60});
+            image(b, "video", "art/ui/icon_video.svg", {-8, 16}, {76, 60});
+            image(b, "gem", "art/ui/icon_gem.svg", {26, -22}, {50, 50});
         }
     // The settings screen's way to the maker's page.
     if (m.settingController)
         if (GameObject* settings = m.settingController->find("panel")) {
-            GameObject* b = button(settings, "btnFanPage", "art/ui/btn_x2.svg", {0, -300},
-                                   {460, 100}, [] { gp()->LikeFanPage(); });
+            GameObject* b = button(settings, "btnFanPage", "art/ui/btn_x2.svg", {0, -290},
+                                   {480, 110}, [] { gp()->LikeFanPage(); });
             b->GetComponent<platform::Image>()->preserveAspect = false;
             image(b, "icon", "art/ui/icon_fanpage.svg", {-160, 6}, {80, 80});
             text(b, "label", "FOLLOW US", {36, 6}, 46, kInk, {300, 80});
