@@ -57,7 +57,8 @@ bool Bot::runErrands() {
     GamePlayManager* gp = GamePlayManager::Existing();
     UserData* u = UserDataManager::Instance().GetService();
     LevelManager* lm = LevelManager::Current();
-    if (!gp || !u || errand_ == Errand::Done) return false;
+    // Gems earned on this run: ten levels won pay the first 100.
+    if (!gp || !u || errand_ == Errand::Done || won_ < 10) return false;
     auto shown = [](const platform::Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
     auto close = [&](const platform::Ref<GameObject>& screen) {
         if (GameObject* b = screen ? screen->find("panel/btnClose") : nullptr) tap(b);

@@ -52,8 +52,8 @@ class Bot final : public platform::InputSource {
     const void* tracedLevel_ = nullptr;  // the template whose win is counted
     bool counted_ = false;
     std::deque<platform::InputFrame> script_;
-    // Between levels the bot also spends its first 100 gems on a pen and then claims one
-    // free-gem offer, as a player would.
+    // Between levels, once ten wins have paid it 100 gems, the bot also buys a pen and then
+    // claims one free-gem offer, as a player would.
     enum class Errand { BuyPen, PickPen, LeaveShop, OpenOffers, Watch, Claimed, Done };
     Errand errand_ = Errand::BuyPen;
     int errandFrames_ = 0;
