@@ -24,6 +24,7 @@
 #include "platform/desktop/DesktopSocialSdk.h"
 #include "platform/desktop/HouseAds.h"
 #include "platform/desktop/HttpRemoteConfig.h"
+#include "platform/desktop/LinkHandlers.h"
 #include "platform/desktop/NotificationDelivery.h"
 #include "platform/desktop/StopSignals.h"
 #include "platform/gallery/Gallery.h"
@@ -348,6 +349,12 @@ int main(int argc, char** argv) {
                 &tapedNotifications.emplace(*tape, replaying ? nullptr : notifications.get());
     }
     device.uniqueIdentifier = platform::desktop::InstallationId(dataDir);
+    // The one app the game asks about, the social network's, is installed here when the
+    // desktop opens its deep links.
+    device.listPackages = [] {
+        return platform::desktop::AppsWithLinkHandlers(
+            {{QUILLORA_FAN_APP_PACKAGE, QUILLORA_FAN_APP_LINK}});
+    };
 
     platform::Resources resources(contentDir);
     platform::sdl::SdlAudio audio(resources, !headless || headlessAudio);

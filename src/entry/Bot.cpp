@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ads/AdsManager.h"
 #include "app/GameManager.h"
+#include "app/UserDataManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
 #include "level/SceneLevels.h"
@@ -10,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/desktop/HouseAdsView.h"
 #include "screens/GamePlayManager.h"
+#include "screens/UIPenColtroller.h"
 
 using platform::GameObject;
 using platform::InputFrame;
@@ -46,6 +49,86 @@ void Bot::tap(GameObject* target) {
     pushPointer(InputFrame::Pointer::Kind::Down, p);
     pushPointer(InputFrame::Pointer::Kind::Up, p);
     script_.emplace_back();
+}
+
+// One step of the errands; true when it took this frame. They run only on a level not yet
+// touched, so a stroke or a win is never cut short.
+bool Bot::runErrands() {
+    GamePlayManager* gp = GamePlayManager::Existing();
+    UserData* u = UserDataManager::Instance().GetService();
+    LevelManager* lm = LevelManager::Current();
+    // Gems earned on this run: ten levels won pay the first 100.
+    if (!gp || !u || errand_ == Errand::Done || won_ < 10) return false;
+    auto shown = [](const platform::Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
+    auto close = [&](const platform::Ref<GameObject>& screen) {
+        if (GameObject* b = screen ? screen->find("panel/btnClose") : nullptr) tap(b);
+        wait_ = 15;
+    };
+    switch (errand_) {
+        case Errand::BuyPen:
+        case Errand::OpenOffers: {
+            bool fresh = lm && lm == tracedLevel_ && !lm->isWin && attempts_ == 0 &&
+                         !shown(gp->btnNext) && !shown(gp->levelController);
+            if (!fresh) return false;
+            if (errand_ == Errand::BuyPen) {
+                if (u->Gem < ItemPen::kPrice || !gp->btnPen) return false;
+                tap(gp->btnPen.get());
+                errand_ = Errand::PickPen;
+            } else {
+                if (!AdsManager::instance || !AdsManager::instance->CheckAdsReward() || !gp->btnGem)
+                    return false;
+                tap(gp->btnGem.get());
+                errand_ = Errand::Watch;
+                ladderBefore_ = u->Count_Ads_Gem;
+                errandFrames_ = 0;
+            }
+            wait_ = 15;
+            return true;
+        }
+        case Errand::PickPen: {
+            errand_ = Errand::LeaveShop;
+            auto* shop =
+                gp->penColtroller ? gp->penColtroller->GetComponent<UIPenColtroller>() : nullptr;
+            if (!shop || !shown(gp->penColtroller)) return false;
+            for (auto& card : shop->listItemPen)
+                if (card && card->txtPrice && card->txtPrice->activeSelf()) {
+                    platform::Log::write("Bot buys pen " + std::to_string(card->id));
+                    tap(card->gameObject());
+                    break;
+                }
+            wait_ = 15;
+            return true;
+        }
+        case Errand::LeaveShop:
+            errand_ = Errand::OpenOffers;
+            if (!shown(gp->penColtroller)) return false;
+            close(gp->penColtroller);
+            return true;
+        case Errand::Watch:
+            if (!shown(gp->popupFreeGem)) {
+                errand_ = Errand::OpenOffers;  // something closed it: try again later
+                return false;
+            }
+            if (errandFrames_++ == 0) {
+                if (GameObject* b = gp->popupFreeGem->find("panel/btnWatch")) tap(b);
+                wait_ = 15;
+                return true;
+            }
+            // Paid (the video has closed by now), or given up after a while.
+            if (u->Count_Ads_Gem != ladderBefore_ || errandFrames_ > 600) {
+                if (u->Count_Ads_Gem != ladderBefore_)
+                    platform::Log::write("Bot claims a free-gem offer");
+                errand_ = Errand::Claimed;
+            }
+            return true;
+        case Errand::Claimed:
+            errand_ = Errand::Done;
+            close(gp->popupFreeGem);
+            return true;
+        case Errand::Done:
+            break;
+    }
+    return false;
 }
 
 void Bot::traceCurrentLevel(LevelManager& lm) {
@@ -202,6 +285,7 @@ void Bot::poll(InputFrame& out) {
         ++won_;
         ++played_;
     }
+    if (runErrands()) return;
     if (gp->btnNext && gp->btnNext->activeInHierarchy()) {
         bool last = gp->currentLevel >= GameManager::Instance()->maxLevel;
         tap(gp->btnNext.get());

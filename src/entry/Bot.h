@@ -2,9 +2,9 @@
 // Plays levels as a player would: traces the waypoints at a finger's speed, releases, waits
 // for Next and presses it, and closes any popup in its way.
 #include <deque>
-#include <vector>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/World.h"
@@ -37,6 +37,7 @@ class Bot final : public platform::InputSource {
     void playSceneLevel();
     void act(const std::string& action, int level = 0);
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
+    bool runErrands();
 
     static constexpr int kMaxAttempts = 3;  // strokes per level before the bot gives it up
 
@@ -51,4 +52,10 @@ class Bot final : public platform::InputSource {
     const void* tracedLevel_ = nullptr;  // the template whose win is counted
     bool counted_ = false;
     std::deque<platform::InputFrame> script_;
+    // Between levels, once ten wins have paid it 100 gems, the bot also buys a pen and then
+    // claims one free-gem offer, as a player would.
+    enum class Errand { BuyPen, PickPen, LeaveShop, OpenOffers, Watch, Claimed, Done };
+    Errand errand_ = Errand::BuyPen;
+    int errandFrames_ = 0;
+    int ladderBefore_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -41,6 +42,8 @@ class Device {
     virtual void showToast(const std::string& message) = 0;
     // A stable identifier of this installation (the analytics user id).
     virtual std::string deviceUniqueIdentifier() const { return {}; }
+    // The package names of the apps installed, in the package manager's order.
+    virtual std::vector<std::string> installedPackages() const { return {}; }
 };
 
 // A device whose every fact is a plain field: the desktop front end and tests fill it in.
@@ -62,6 +65,10 @@ class BasicDevice : public Device {
     std::function<void(const std::string&)> onUrl, onToast, onVibrate;
     std::mt19937 rng{12345};
     std::string uniqueIdentifier;
+    // The installed apps: asked of listPackages when set (the desktop's link handlers), else
+    // this list.
+    std::vector<std::string> packages;
+    std::function<std::vector<std::string>()> listPackages;
 
     std::filesystem::path persistentDataPath() const override { return dataPath; }
     std::string appVersion() const override { return version; }
@@ -81,6 +88,9 @@ class BasicDevice : public Device {
     int randomRange(int minInclusive, int maxExclusive) override;
     void showToast(const std::string& message) override;
     std::string deviceUniqueIdentifier() const override { return uniqueIdentifier; }
+    std::vector<std::string> installedPackages() const override {
+        return listPackages ? listPackages() : packages;
+    }
 };
 
 // XDG data folder for the game ($XDG_DATA_HOME/quillora or ~/.local/share/quillora).

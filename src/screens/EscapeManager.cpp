@@ -22,8 +22,8 @@ void EscapeManager::Update() {
         case CurrentPopup::PopupSelectPen:
             gp->CloseShopPen();
             break;
-        // The free-gem offers come with their own screen.
         case CurrentPopup::PopupFreeGem:
+            gp->CloseFreeGem();
             break;
     }
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/UI.h"
 
+class itemAdsGem;
+
 class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
   public:
     static constexpr const char* kClassName = "GamePlayManager";
@@ -35,9 +37,9 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     std::vector<int> Level_Rate{5, 10, 15, 30, 50, 100};
     platform::PrefabRef hintObject;
     GO popupFreeGem;
-    std::vector<GO> listItemAdsGems;
-    GO penColtroller;      // the pen shop screen
-    GO settingController;  // the settings screen
+    std::vector<platform::Ref<itemAdsGem>> listItemAdsGems;  // in ladder order, index = id
+    GO penColtroller;                                        // the pen shop screen
+    GO settingController;                                    // the settings screen
     GO levelController;
     platform::Ref<platform::ScrollList> levelList;  // the rows inside levelController
     bool showTut = false;  // starts false: only the level-2 hint path would ever clear it
@@ -73,10 +75,23 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     void ClickButtonSelectLevel();
     void ClickLevel(int level);
 
-    // Gem offers.
+    // Gem offers: double gems on the win screen (GamePlayManager.cpp), the free-gem popup and
+    // its ladder (GemOffers.cpp).
     void ClickX2Gem();
     void ShowFreeGem();
-    static constexpr const char* kNotEnoughGems = "Not enough gems: a pen costs 100.";
+    void OpenFreeGem();
+    void CloseFreeGem();
+    void ViewAdsFreeGem();
+    void ClickBtnFreeGem();
+    void StepFreeGemLadder();  // after a claim's gems were added
+
+    // The maker's social page (FanPage.cpp): its app when installed, else its web address.
+    // Build settings: the social app's package, its deep link to the page, the page's address.
+    std::string fanAppPackage = QUILLORA_FAN_APP_PACKAGE;
+    std::string fanAppLink = QUILLORA_FAN_APP_LINK;
+    std::string fanPageUrl = QUILLORA_FAN_PAGE_URL;
+    void LikeFanPage();
+    bool checkPackageAppIsPresent(const std::string& package);
 
     // The pen shop.
     void ClickShopPen();

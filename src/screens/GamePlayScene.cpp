@@ -14,6 +14,7 @@
 #include "screens/EffectUpScore.h"
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
+#include "screens/GemOfferScreens.h"
 #include "screens/SceneLevelScenes.h"
 #include "screens/Shining.h"
 #include "screens/UILevelController.h"
@@ -172,7 +173,7 @@ void BuildPenShop(GameObject* canvas, GamePlayManager& m) {
 void BuildSettings(GameObject* canvas, GamePlayManager& m) {
     GameObject* p = nullptr;
     GameObject* root = bigPopup(
-        canvas, "settingController", "SETTINGS", {0, 0}, {900, 720},
+        canvas, "settingController", "SETTINGS", {0, 0}, {900, 860},
         [] { gp()->ClickButtonCloseSetting(); }, &p);
     auto* ctl = root->AddComponent<UISettingController>();
     Ref<UISettingController> ref = ctl;
@@ -192,7 +193,7 @@ void BuildSettings(GameObject* canvas, GamePlayManager& m) {
         {"vibrate", "art/ui/icon_vibrate.svg", "Vibration", &UISettingController::vibrateOn,
          &UISettingController::vibrateOff, &UISettingController::ButtonVibrate},
     };
-    float y = 150;
+    float y = 220;  // three rows, and room under them for the maker's page
     for (const Row& r : rows) {
         GameObject* row = node(p, r.name, {0, y});
         image(row, "icon", r.icon, {-300, 0}, {110, 110});
@@ -463,4 +464,5 @@ void BuildGamePlayScene(platform::World& w) {
 
     BuildPenShop(canvas, *m);
     BuildSettings(canvas, *m);
+    BuildGemOfferScreens(canvas, *m);
 }

@@ -125,13 +125,3 @@ void GamePlayManager::ChangePen(int index) {
         if (auto* sr = sprPen->GetComponentInChildren<platform::SpriteRenderer>(true))
             sr->sprite = spr;
 }
-
-void GamePlayManager::ShowFreeGem() {
-    if (popupFreeGem) {
-        EscapeManager::Instance()->currentPopup = CurrentPopup::PopupFreeGem;
-        popupFreeGem->SetActive(true);
-        return;
-    }
-    // No free-gem offers in this build: say why nothing was bought.
-    world().device().showToast(kNotEnoughGems);
-}

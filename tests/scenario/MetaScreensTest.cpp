@@ -64,19 +64,25 @@ TEST_F(PenShop, HundredGemsBuyAPenAndTheBuyIsSaved) {
     EXPECT_EQ(shop().listItemPen.size(), pens);
 }
 
-TEST_F(PenShop, NinetyNineGemsBuyNothingAndSayWhy) {
+TEST_F(PenShop, NinetyNineGemsBuyNothingAndOpenTheFreeGems) {
     launchWithGems(99);
     std::string before = readBytes(saveFile());
     openShop();
     tap(card(1).gameObject());
     EXPECT_FALSE(shown(gp().penColtroller));
-    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::None);
+    EXPECT_TRUE(shown(gp().popupFreeGem));
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::PopupFreeGem);
     EXPECT_EQ(profile().Gem, 99);
     EXPECT_FALSE(owns(profile(), 1));
     EXPECT_EQ(profile().PenSelected, 0);
     EXPECT_EQ(readBytes(saveFile()), before);
-    ASSERT_FALSE(device().toasts.empty());
-    EXPECT_EQ(device().toasts.back(), GamePlayManager::kNotEnoughGems);
+
+    // The back key closes the offers; the shop was closed on the way.
+    input().back();
+    runInput();
+    EXPECT_FALSE(shown(gp().popupFreeGem));
+    EXPECT_FALSE(shown(gp().penColtroller));
+    EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::None);
 }
 
 TEST_F(PenShop, AnotherOwnedPenIsKeptOnlyFromTheNextSave) {

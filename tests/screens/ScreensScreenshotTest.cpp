@@ -87,6 +87,15 @@ void openSettings(render_test::Harness& h) {
     GamePlayManager::Instance()->ClickButtonSetting();
     h.frames(10);
 }
+void openFreeGems(render_test::Harness& h) {
+    runUntil(h, levelUp);
+    UserData& u = *UserDataManager::Instance().GetService();
+    u.Gem = 85;
+    u.Count_Ads_Gem = 2;
+    GamePlayManager::Instance()->txtGem->text = "85";
+    GamePlayManager::Instance()->OpenFreeGem();
+    h.frames(20);  // the panel has popped in
+}
 
 const Screen kScreens[] = {
     {"level1-tutorial",
@@ -109,6 +118,7 @@ const Screen kScreens[] = {
     {"quit-popup", openQuit},
     {"pen-shop", openPenShop},
     {"settings", openSettings},
+    {"free-gems", openFreeGems},
     {"rate-popup", openRate},
     {"no-internet", openNoInternet},
     // Every popup at the canvas' own size, where the art is drawn 1:1.
@@ -118,6 +128,7 @@ const Screen kScreens[] = {
     {"level-list-1080", openLevelList, false, 1080, 1920},
     {"pen-shop-1080", openPenShop, false, 1080, 1920},
     {"settings-1080", openSettings, false, 1080, 1920},
+    {"free-gems-1080", openFreeGems, false, 1080, 1920},
     {"house-interstitial",
      [](render_test::Harness& h) {
          runUntil(h, levelUp);

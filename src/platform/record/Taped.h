@@ -134,6 +134,18 @@ class TapedDevice final : public Device {
         return tape_.answer<std::string>("device.uniqueId",
                                          [&] { return inner_.deviceUniqueIdentifier(); });
     }
+    // On the tape as one text, a name a line (package names hold no line breaks).
+    std::vector<std::string> installedPackages() const override {
+        std::string lines = tape_.answer<std::string>("device.installedPackages", [&] {
+            std::string all;
+            for (const std::string& p : inner_.installedPackages()) all += p + "\n";
+            return all;
+        });
+        std::vector<std::string> out;
+        for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(lines.substr(at, end - at));
+        return out;
+    }
 
   private:
     Tape& tape_;
