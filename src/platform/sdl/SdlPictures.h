@@ -49,8 +49,7 @@ class SdlPictures {
     // Starts rasterizing an SVG picture at width x height on a worker thread, unless that size
     // is made or on its way, so drawing it later costs no rasterizing on the frame.
     void prefetch(const std::string& path, int width, int height);
-    // Off by default: with the worker on, the bot loses scene levels it wins without it (not
-    // understood yet), so pictures are made on the frame thread only.
+    // On by default; off, every picture is made on the frame thread when first drawn.
     void setPrefetching(bool on) { prefetching_ = on; }
 
     // Takes in pictures made ahead; drops rasters not drawn for a while.
@@ -96,7 +95,7 @@ class SdlPictures {
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
     bool stop_ = false;
-    bool prefetching_ = false;
+    bool prefetching_ = true;
     std::thread worker_;
 
     SDL_Renderer* renderer_;
