@@ -367,4 +367,48 @@ TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
     std::filesystem::remove_all(dir);
 }
 
+// A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
+// before instead of being rendered at every size; once its size holds it is rendered exactly,
+// and two labels of one string at two sizes each frame are both exact.
+TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
+    render_test::Harness h;
+    auto& text = h.renderer->text();
+    using Align = platform::sdl::SdlText::Align;
+    const std::string font = "fonts/Quicksand-Bold.ttf", words = "Are you leaving?";
+    const SDL_Color ink{40, 40, 40, 255};
+    float scale = 0;
+    const auto* first = text.getSizing(font, 20, words, 0, Align::Center, ink, scale);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(scale, 1);
+    text.endFrame();
+    const size_t cached = text.cachedCount();
+    for (int px = 22; px <= 40; px += 2) {
+        const auto* r = text.getSizing(font, px, words, 0, Align::Center, ink, scale);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->h, first->h) << px;
+        EXPECT_FLOAT_EQ(scale, px / 20.0f) << px;
+        text.endFrame();
+    }
+    EXPECT_EQ(text.cachedCount(), cached);  // nothing rendered while it grew
+
+    const auto* held = text.getSizing(font, 40, words, 0, Align::Center, ink, scale);
+    text.endFrame();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(scale, 1);
+    const auto* exact = text.get(font, 40, words, 0, Align::Center, ink);
+    EXPECT_EQ(held, exact);
+    EXPECT_GT(exact->h, first->h * 3 / 2);
+
+    // Sizes not rendered yet: new in the first frame, held from the second.
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int px : {30, 50}) {
+            ASSERT_TRUE(text.getSizing(font, px, words, 0, Align::Center, ink, scale));
+            if (frame > 0) {
+                EXPECT_EQ(scale, 1) << "frame " << frame << " at " << px;
+            }
+        }
+        text.endFrame();
+    }
+}
+
 }  // namespace
