@@ -20,7 +20,7 @@ namespace {
 // Rasters not drawn in the last frame are kept up to this many bytes in all, the least
 // recently drawn dropped first: a win's pictures are still there at the next win, while a
 // level's own pictures, never drawn again, make way.
-constexpr size_t kKeepBytes = size_t{24} << 20;  // texture and pixel copy counted
+constexpr size_t kKeepBytes = size_t{12} << 20;  // textures and silhouettes counted
 constexpr int kMaxRaster = 4096;
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -87,6 +87,10 @@ SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
     return t;
+}
+
+size_t rasterBytes(int w, int h, bool silhouette) {
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * (silhouette ? 8 : 4);
 }
 
 }  // namespace
@@ -259,9 +263,10 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     }
     if (!exact) return nullptr;
     Raster r;
-    r.surface = exact;
     r.w = width, r.h = height;
     r.texture = textureFrom(renderer_, exact);
+    // The texture holds the pixels; a silhouette asked for later makes them again.
+    SDL_FreeSurface(exact);
     ++e.madeRecently;
     e.rasters.push_back(r);
     return &e.rasters.back();
@@ -344,21 +349,24 @@ void SdlPictures::collectPrefetched() {
         if (!job->result) continue;
         Entry& e = entry(job->path);
         Raster r;
-        r.surface = job->result;
         r.w = job->w, r.h = job->h;
-        r.texture = textureFrom(renderer_, r.surface);
+        r.texture = textureFrom(renderer_, job->result);
+        SDL_FreeSurface(job->result);
         r.lastUsed = frame_;
         e.rasters.push_back(r);
     }
 }
 
-SDL_Texture* SdlPictures::silhouetteOf(Raster& r) {
+SDL_Texture* SdlPictures::silhouetteOf(Entry& e, Raster& r) {
     if (r.silhouette) return r.silhouette;
     SDL_Surface* copy = nullptr;
     if (r.surface) {
         copy = SDL_ConvertSurfaceFormat(r.surface, SDL_PIXELFORMAT_RGBA32, 0);
-    } else if (r.texture) {
-        return nullptr;
+    } else if (e.kind == Entry::Kind::Vector) {
+        copy = rasterizeExact(*e.bytes, r.w, r.h);
+    } else if (e.kind == Entry::Kind::Bitmap) {
+        for (auto& o : e.rasters)
+            if (o.original && o.surface) copy = exactSize(o.surface, false, r.w, r.h);
     }
     if (!copy) return nullptr;
     for (int y = 0; y < copy->h; ++y) {
@@ -394,7 +402,7 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
     out.nativeSize = e.native;
     out.w = r->w, out.h = r->h;
     // A drawable texture keeps no pixel copy here: its shine falls back to the box.
-    if (wantSilhouette && r->surface) out.silhouette = silhouetteOf(*r);
+    if (wantSilhouette && e.kind != Entry::Kind::Drawable) out.silhouette = silhouetteOf(e, *r);
     return true;
 }
 
@@ -426,7 +434,7 @@ void SdlPictures::endFrame() {
         for (auto& r : e.rasters)
             if (!r.original && r.lastUsed + 1 < frame_) {
                 idle.push_back({r.lastUsed, &r});
-                idleBytes += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 8;
+                idleBytes += rasterBytes(r.w, r.h, r.silhouette != nullptr);
             }
     }
     if (idleBytes <= kKeepBytes) return;
@@ -434,7 +442,7 @@ void SdlPictures::endFrame() {
               [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });
     for (const Idle& i : idle) {
         if (idleBytes <= kKeepBytes) break;
-        idleBytes -= static_cast<size_t>(i.raster->w) * static_cast<size_t>(i.raster->h) * 8;
+        idleBytes -= rasterBytes(i.raster->w, i.raster->h, i.raster->silhouette != nullptr);
         release(*i.raster);
     }
     for (auto& [path, e] : entries_)

@@ -60,7 +60,7 @@ class SdlPictures {
     struct Raster {
         SDL_Texture* texture = nullptr;
         SDL_Texture* silhouette = nullptr;
-        SDL_Surface* surface = nullptr;  // RGBA32 pixels: new sizes and the silhouette
+        SDL_Surface* surface = nullptr;  // a bitmap's own RGBA32 pixels, for its new sizes
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
         bool original = false;  // a bitmap's own pixels, never dropped
@@ -77,7 +77,7 @@ class SdlPictures {
     void load(const std::string& path, Entry& e);
     Raster* rasterFor(const std::string& path, Entry& e, int width, int height);
     Raster* drawableRaster(const std::string& path, Entry& e);
-    SDL_Texture* silhouetteOf(Raster& r);
+    SDL_Texture* silhouetteOf(Entry& e, Raster& r);
     void release(Raster& r);
     // Prefetched pixels of that size (waiting when they are being made), or nullptr.
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
