@@ -275,6 +275,40 @@ TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
     EXPECT_TRUE(h.resources.TakePictureHints().empty());
 }
 
+// A picture growing frame by frame (a panel scaling in) is drawn from the size made first
+// instead of being rasterized at every size; a size held for a frame is made exactly. A
+// picture drawn at two sizes every frame (one button art, two buttons) is exact at both.
+TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    pictures.setPrefetching(false);
+    const std::string art = "art/ui/pill.svg";
+    platform::sdl::SdlPictures::Picture pic;
+    ASSERT_TRUE(pictures.get(art, 100, 40, false, pic));
+    pictures.endFrame();
+    const size_t made = pictures.rasterCount();
+    for (int w = 110; w <= 200; w += 10) {
+        ASSERT_TRUE(pictures.get(art, w, w * 2 / 5, false, pic));
+        EXPECT_EQ(pic.w, 100) << w;
+        pictures.endFrame();
+    }
+    EXPECT_EQ(pictures.rasterCount(), made);
+    ASSERT_TRUE(pictures.get(art, 200, 80, false, pic));
+    EXPECT_EQ(pic.w, 200);
+    EXPECT_EQ(pic.h, 80);
+    pictures.endFrame();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int w : {150, 250}) {
+            ASSERT_TRUE(pictures.get(art, w, 60, false, pic));
+            if (frame > 0) {
+                EXPECT_EQ(pic.w, w) << "frame " << frame;
+            }
+        }
+        pictures.endFrame();
+    }
+}
+
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);

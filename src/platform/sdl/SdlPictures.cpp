@@ -244,9 +244,12 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     if (e.kind == Entry::Kind::Missing) return nullptr;
     width = std::clamp(width, 1, kMaxRaster);
     height = std::clamp(height, 1, kMaxRaster);
+    const bool moving = resizing(e, width, height);
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return &r;
-    if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
+    // A size that was not asked for in the last frame (a panel scaling in) is drawn from the
+    // nearest size made; it is made exactly once it holds for a frame.
+    if ((moving || e.madeRecently >= kNewSizesPerSecond) && !e.rasters.empty()) {
         Raster* nearest = &e.rasters[0];
         for (auto& r : e.rasters)
             if (std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;
@@ -272,6 +275,22 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     return &e.rasters.back();
 }
 
+bool SdlPictures::resizing(Entry& e, int width, int height) {
+    if (e.askedFrame != frame_) {
+        if (e.askedFrame + 1 == frame_)
+            e.askedLast.swap(e.askedNow);
+        else
+            e.askedLast.clear();
+        e.askedNow.clear();
+        e.askedFrame = frame_;
+    }
+    const std::pair size{width, height};
+    if (std::find(e.askedNow.begin(), e.askedNow.end(), size) == e.askedNow.end())
+        e.askedNow.push_back(size);
+    return !e.askedLast.empty() &&
+           std::find(e.askedLast.begin(), e.askedLast.end(), size) == e.askedLast.end();
+}
+
 void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (!prefetching_ || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
         height > kMaxRaster)
@@ -280,8 +299,13 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (e.kind != Entry::Kind::Vector) return;
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return;
-    // An animating picture is drawn from the nearest size made (see rasterFor).
+    // An animating picture is drawn from the nearest size made (see rasterFor): a picture
+    // drawn in the last frame at other sizes is changing size.
     if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) return;
+    if (e.askedFrame + 1 == frame_ && !e.rasters.empty() &&
+        std::find(e.askedNow.begin(), e.askedNow.end(), std::pair{width, height}) ==
+            e.askedNow.end())
+        return;
     std::lock_guard lock(mutex_);
     for (auto& j : jobs_)
         if (j->w == width && j->h == height && j->path == path) return;

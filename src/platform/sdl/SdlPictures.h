@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -72,7 +73,13 @@ class SdlPictures {
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
         int madeRecently = 0;  // sizes made in the last second
+        // Sizes asked for in the frame askedFrame and the one before it.
+        uint64_t askedFrame = 0;
+        std::vector<std::pair<int, int>> askedLast, askedNow;
     };
+    // Notes the size asked for; true when the picture was drawn in the last frame, at other
+    // sizes only.
+    bool resizing(Entry& e, int width, int height);
     Entry& entry(const std::string& path);
     void load(const std::string& path, Entry& e);
     Raster* rasterFor(const std::string& path, Entry& e, int width, int height);
