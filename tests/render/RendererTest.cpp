@@ -275,8 +275,9 @@ TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
     EXPECT_TRUE(h.resources.TakePictureHints().empty());
 }
 
-// A picture growing frame by frame (a panel scaling in) is drawn from the size made first
-// instead of being rasterized at every size; a size held for a frame is made exactly. A
+// A picture growing frame by frame (a panel scaling in) is drawn from a size made before, never
+// stretched up much, instead of being rasterized at every size; a size held for a frame is
+// made exactly. A
 // picture drawn at two sizes every frame (one button art, two buttons) is exact at both.
 TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
     render_test::Harness h;
@@ -289,10 +290,12 @@ TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
     const size_t made = pictures.rasterCount();
     for (int w = 110; w <= 200; w += 10) {
         ASSERT_TRUE(pictures.get(art, w, w * 2 / 5, false, pic));
-        EXPECT_EQ(pic.w, 100) << w;
+        EXPECT_GE(pic.w * 5, w * 4) << "stretched up at " << w;
+        EXPECT_NE(pic.w, w);
         pictures.endFrame();
     }
-    EXPECT_EQ(pictures.rasterCount(), made);
+    // One size with room to grow made, not ten.
+    EXPECT_LE(pictures.rasterCount(), made + 1);
     ASSERT_TRUE(pictures.get(art, 200, 80, false, pic));
     EXPECT_EQ(pic.w, 200);
     EXPECT_EQ(pic.h, 80);
@@ -402,8 +405,8 @@ TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
 }
 
 // A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
-// before instead of being rendered at every size; once its size holds it is rendered exactly,
-// and two labels of one string at two sizes each frame are both exact.
+// before, never stretched up much, instead of being rendered at every size; once its size holds it
+// is rendered exactly, and two labels of one string at two sizes each frame are both exact.
 TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
     render_test::Harness h;
     auto& text = h.renderer->text();
@@ -419,11 +422,12 @@ TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
     for (int px = 22; px <= 40; px += 2) {
         const auto* r = text.getSizing(font, px, words, 0, Align::Center, ink, scale);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->h, first->h) << px;
-        EXPECT_FLOAT_EQ(scale, px / 20.0f) << px;
+        EXPECT_LE(scale, 1.25f) << "stretched up at " << px;
+        EXPECT_GT(scale, 0.2f) << px;
         text.endFrame();
     }
-    EXPECT_EQ(text.cachedCount(), cached);  // nothing rendered while it grew
+    // One size with room to grow rendered, not ten.
+    EXPECT_LE(text.cachedCount(), cached + 1);
 
     const auto* held = text.getSizing(font, 40, words, 0, Align::Center, ink, scale);
     text.endFrame();

@@ -248,8 +248,19 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return &r;
     // A size that was not asked for in the last frame (a panel scaling in) is drawn from the
-    // nearest size made; it is made exactly once it holds for a frame.
-    if ((moving || e.madeRecently >= kNewSizesPerSecond) && !e.rasters.empty()) {
+    // smallest size made that is not much smaller; it is made exactly once it holds for a
+    // frame. Growing past every size made, it is made at twice the size, with room to grow
+    // on: stretched up from a small raster it would show as a blur.
+    if (moving && !e.rasters.empty()) {
+        Raster* fit = nullptr;
+        for (auto& r : e.rasters)
+            if (r.w * 5 >= width * 4 && r.h * 5 >= height * 4 && (!fit || r.w < fit->w)) fit = &r;
+        if (fit) return fit;
+        width = std::min(2 * width, kMaxRaster);
+        height = std::min(2 * height, kMaxRaster);
+        for (auto& r : e.rasters)
+            if (r.w == width && r.h == height) return &r;
+    } else if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
         Raster* nearest = &e.rasters[0];
         for (auto& r : e.rasters)
             if (std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;

@@ -98,24 +98,33 @@ const SdlText::Rendered* SdlText::getSizing(const std::string& fontPath, int pix
     const bool moving =
         !z.last.empty() && std::find(z.last.begin(), z.last.end(), pixelSize) == z.last.end();
     z.now.push_back(pixelSize);
+    int makePx = pixelSize, makeWrap = wrapWidth;
     if (moving) {
-        const Rendered* nearest = nullptr;
-        int nearestPx = 0;
+        // The smallest size rendered that is not much smaller (stretched up, text blurs).
+        const Rendered* fit = nullptr;
+        int fitPx = 0;
         for (auto [px, wrap] : z.made) {
-            if (nearest && std::abs(px - pixelSize) >= std::abs(nearestPx - pixelSize)) continue;
+            if (px * 5 < pixelSize * 4 || (fit && px >= fitPx)) continue;
             makeKey(fontPath, px, text, wrap, align, colour);
             auto it = cache_.find(key_);
             if (it == cache_.end()) continue;
             it->second.lastUsed = frame_;
-            nearest = &it->second.r;
-            nearestPx = px;
+            fit = &it->second.r;
+            fitPx = px;
         }
-        if (nearest) {
-            scale = static_cast<float>(pixelSize) / static_cast<float>(nearestPx);
-            return nearest;
+        if (fit) {
+            scale = static_cast<float>(pixelSize) / static_cast<float>(fitPx);
+            return fit;
         }
+        // Growing past every size rendered: twice the size, with room to grow on.
+        if (!z.made.empty() && 2 * pixelSize <= 1000)
+            makePx = 2 * pixelSize, makeWrap = 2 * wrapWidth;
     }
-    const Rendered* r = get(fontPath, pixelSize, text, wrapWidth, align, colour);
+    const Rendered* r = get(fontPath, makePx, text, makeWrap, align, colour);
+    if (r && makePx != pixelSize) {
+        scale = static_cast<float>(pixelSize) / static_cast<float>(makePx);
+        pixelSize = makePx, wrapWidth = makeWrap;
+    }
     if (r &&
         std::find(z.made.begin(), z.made.end(), std::pair{pixelSize, wrapWidth}) == z.made.end()) {
         if (z.made.size() >= 8) z.made.erase(z.made.begin());
