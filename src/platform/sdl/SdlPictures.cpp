@@ -249,17 +249,33 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         if (r.w == width && r.h == height) return &r;
     // A size that was not asked for in the last frame (a panel scaling in) is drawn from the
     // smallest size made that is not much smaller; it is made exactly once it holds for a
-    // frame. Growing past every size made, it is made at twice the size, with room to grow
+    // frame. Growing past every size made, it is made a quarter larger, with room to grow
     // on: stretched up from a small raster it would show as a blur.
     if (moving && !e.rasters.empty()) {
         Raster* fit = nullptr;
         for (auto& r : e.rasters)
             if (r.w * 5 >= width * 4 && r.h * 5 >= height * 4 && (!fit || r.w < fit->w)) fit = &r;
         if (fit) return fit;
-        width = std::min(2 * width, kMaxRaster);
-        height = std::min(2 * height, kMaxRaster);
+        width = std::min(width + width / 4, kMaxRaster);
+        height = std::min(height + height / 4, kMaxRaster);
         for (auto& r : e.rasters)
             if (r.w == width && r.h == height) return &r;
+        if (prefetching_ && e.kind == Entry::Kind::Vector) {
+            // Made on the worker; until it is there the largest size made is drawn. Only one
+            // such size is on its way at a time.
+            bool coming = false;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& j : jobs_)
+                    coming = coming ||
+                             (j->path == path && j->w * 5 >= width * 4 && j->h * 5 >= height * 4);
+            }
+            if (!coming) queue(path, e, width, height);
+            Raster* largest = &e.rasters[0];
+            for (auto& r : e.rasters)
+                if (r.w > largest->w) largest = &r;
+            return largest;
+        }
     } else if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
         Raster* nearest = &e.rasters[0];
         for (auto& r : e.rasters)
@@ -317,6 +333,10 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
         std::find(e.askedNow.begin(), e.askedNow.end(), std::pair{width, height}) ==
             e.askedNow.end())
         return;
+    queue(path, e, width, height);
+}
+
+void SdlPictures::queue(const std::string& path, const Entry& e, int width, int height) {
     std::lock_guard lock(mutex_);
     for (auto& j : jobs_)
         if (j->w == width && j->h == height && j->path == path) return;

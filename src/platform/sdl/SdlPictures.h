@@ -89,6 +89,8 @@ class SdlPictures {
     // Prefetched pixels of that size (waiting when they are being made), or nullptr.
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
     void collectPrefetched();
+    // Puts width x height of the picture on the worker's list, unless it is there.
+    void queue(const std::string& path, const Entry& e, int width, int height);
     void work();
 
     struct Job {

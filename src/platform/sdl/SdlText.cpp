@@ -116,9 +116,9 @@ const SdlText::Rendered* SdlText::getSizing(const std::string& fontPath, int pix
             scale = static_cast<float>(pixelSize) / static_cast<float>(fitPx);
             return fit;
         }
-        // Growing past every size rendered: twice the size, with room to grow on.
-        if (!z.made.empty() && 2 * pixelSize <= 1000)
-            makePx = 2 * pixelSize, makeWrap = 2 * wrapWidth;
+        // Growing past every size rendered: a quarter larger, with room to grow on.
+        if (!z.made.empty() && pixelSize + pixelSize / 4 <= 1000)
+            makePx = pixelSize + pixelSize / 4, makeWrap = wrapWidth + wrapWidth / 4;
     }
     const Rendered* r = get(fontPath, makePx, text, makeWrap, align, colour);
     if (r && makePx != pixelSize) {
