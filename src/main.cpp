@@ -4,6 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <stdlib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -71,6 +74,13 @@ bool parseWindow(const std::string& text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures and text are pixel buffers of a few hundred KiB, made and dropped all game
+    // long. glibc raises its mmap threshold after the first is freed and then carves them from
+    // the heap, which fragments and grows with every level played; a fixed threshold gives
+    // each back to the system when it goes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     CLI::App app{"Quillora: trace the shape"};
     bool headless = false, fullscreen = false, showGallery = false, offline = false;
     bool headlessAudio = false;

@@ -6,6 +6,9 @@
 //   frame_bench [--quick] [bot] [popups] [stroke] [logic]
 // --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those.
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -296,6 +299,9 @@ StrokeRun growStroke(int points, bool draw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the game does (src/main.cpp)
+#endif
     bool quick = false;
     std::vector<std::string> parts;
     for (int i = 1; i < argc; ++i) {

@@ -184,8 +184,8 @@ void Bot::playSceneLevel() {
     }
     checker* judge = world_.FindObjectOfType<checker>();
     if (!judge) return;
-    if (judge != tracedLevel_) {
-        tracedLevel_ = judge;
+    if (tracedScene_ != judge) {
+        tracedScene_ = judge;
         attempts_ = 0;
     }
     if (judge->nextlevelbutton && judge->nextlevelbutton->activeInHierarchy()) {
@@ -275,7 +275,7 @@ void Bot::poll(InputFrame& out) {
     if (gp->commingSoon && gp->commingSoon->activeInHierarchy()) return;
 
     LevelManager* lm = LevelManager::Current();
-    if (lm && lm != tracedLevel_) {
+    if (lm && tracedLevel_ != lm) {
         tracedLevel_ = lm;
         counted_ = false;
         attempts_ = 0;

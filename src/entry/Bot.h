@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Object.h"
 #include "platform/World.h"
 
 class LevelManager;
@@ -44,12 +45,15 @@ class Bot final : public platform::InputSource {
     platform::World& world_;
     int levels_;
     bool sceneLevels_ = false;
-    const void* countedScene_ = nullptr;  // the scene level whose win is counted
+    // Held as Refs, not addresses: the next level's object is often made where the last one
+    // was freed, and an address would take it for the level already counted.
+    platform::Ref<checker> countedScene_;  // the scene level whose win is counted
+    platform::Ref<checker> tracedScene_;   // the scene level being played
     int won_ = 0, played_ = 0, attempts_ = 0;
     bool finished_ = false;
     int wait_ = 0;
     int idleFrames_ = 0;
-    const void* tracedLevel_ = nullptr;  // the template whose win is counted
+    platform::Ref<LevelManager> tracedLevel_;  // the template whose win is counted
     bool counted_ = false;
     std::deque<platform::InputFrame> script_;
     // Between levels, once ten wins have paid it 100 gems, the bot also buys a pen and then

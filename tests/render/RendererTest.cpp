@@ -275,6 +275,43 @@ TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {
     EXPECT_TRUE(h.resources.TakePictureHints().empty());
 }
 
+// A picture growing frame by frame (a panel scaling in) is drawn from a size made before, never
+// stretched up much, instead of being rasterized at every size; a size held for a frame is
+// made exactly. A
+// picture drawn at two sizes every frame (one button art, two buttons) is exact at both.
+TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    pictures.setPrefetching(false);
+    const std::string art = "art/ui/pill.svg";
+    platform::sdl::SdlPictures::Picture pic;
+    ASSERT_TRUE(pictures.get(art, 100, 40, false, pic));
+    pictures.endFrame();
+    const size_t made = pictures.rasterCount();
+    for (int w = 110; w <= 200; w += 10) {
+        ASSERT_TRUE(pictures.get(art, w, w * 2 / 5, false, pic));
+        EXPECT_GE(pic.w * 5, w * 4) << "stretched up at " << w;
+        EXPECT_NE(pic.w, w);
+        pictures.endFrame();
+    }
+    // One size with room to grow made, not ten.
+    EXPECT_LE(pictures.rasterCount(), made + 1);
+    ASSERT_TRUE(pictures.get(art, 200, 80, false, pic));
+    EXPECT_EQ(pic.w, 200);
+    EXPECT_EQ(pic.h, 80);
+    pictures.endFrame();
+
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int w : {150, 250}) {
+            ASSERT_TRUE(pictures.get(art, w, 60, false, pic));
+            if (frame > 0) {
+                EXPECT_EQ(pic.w, w) << "frame " << frame;
+            }
+        }
+        pictures.endFrame();
+    }
+}
+
 TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);
@@ -365,6 +402,51 @@ TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
         EXPECT_TRUE(c.g == 0 || c.g == 255) << names[i] << " " << str(c);
     }
     std::filesystem::remove_all(dir);
+}
+
+// A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
+// before, never stretched up much, instead of being rendered at every size; once its size holds it
+// is rendered exactly, and two labels of one string at two sizes each frame are both exact.
+TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
+    render_test::Harness h;
+    auto& text = h.renderer->text();
+    using Align = platform::sdl::SdlText::Align;
+    const std::string font = "fonts/Quicksand-Bold.ttf", words = "Are you leaving?";
+    const SDL_Color ink{40, 40, 40, 255};
+    float scale = 0;
+    const auto* first = text.getSizing(font, 20, words, 0, Align::Center, ink, scale);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(scale, 1);
+    text.endFrame();
+    const size_t cached = text.cachedCount();
+    for (int px = 22; px <= 40; px += 2) {
+        const auto* r = text.getSizing(font, px, words, 0, Align::Center, ink, scale);
+        ASSERT_TRUE(r);
+        EXPECT_LE(scale, 1.25f) << "stretched up at " << px;
+        EXPECT_GT(scale, 0.2f) << px;
+        text.endFrame();
+    }
+    // One size with room to grow rendered, not ten.
+    EXPECT_LE(text.cachedCount(), cached + 1);
+
+    const auto* held = text.getSizing(font, 40, words, 0, Align::Center, ink, scale);
+    text.endFrame();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(scale, 1);
+    const auto* exact = text.get(font, 40, words, 0, Align::Center, ink);
+    EXPECT_EQ(held, exact);
+    EXPECT_GT(exact->h, first->h * 3 / 2);
+
+    // Sizes not rendered yet: new in the first frame, held from the second.
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int px : {30, 50}) {
+            ASSERT_TRUE(text.getSizing(font, px, words, 0, Align::Center, ink, scale));
+            if (frame > 0) {
+                EXPECT_EQ(scale, 1) << "frame " << frame << " at " << px;
+            }
+        }
+        text.endFrame();
+    }
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ DesktopNotifications::DesktopNotifications(const std::filesystem::path& folder,
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
+        // The game writes the whole schedule again at every start, a row at a time: with a
+        // rollback journal each row cost four disk syncs (most of a cold start). With a
+        // write-ahead log synced at checkpoints the file stays whole; a crash can lose only
+        // the last rows, which the next start writes again.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
         exec(
             "CREATE TABLE IF NOT EXISTS schedule (id INTEGER PRIMARY KEY, title TEXT NOT NULL, "
             "message TEXT NOT NULL, fire_time INTEGER NOT NULL, tag TEXT NOT NULL, "

@@ -20,7 +20,7 @@ namespace {
 // Rasters not drawn in the last frame are kept up to this many bytes in all, the least
 // recently drawn dropped first: a win's pictures are still there at the next win, while a
 // level's own pictures, never drawn again, make way.
-constexpr size_t kKeepBytes = size_t{24} << 20;  // texture and pixel copy counted
+constexpr size_t kKeepBytes = size_t{12} << 20;  // textures and silhouettes counted
 constexpr int kMaxRaster = 4096;
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -87,6 +87,10 @@ SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
     return t;
+}
+
+size_t rasterBytes(int w, int h, bool silhouette) {
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * (silhouette ? 8 : 4);
 }
 
 }  // namespace
@@ -240,9 +244,39 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     if (e.kind == Entry::Kind::Missing) return nullptr;
     width = std::clamp(width, 1, kMaxRaster);
     height = std::clamp(height, 1, kMaxRaster);
+    const bool moving = resizing(e, width, height);
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return &r;
-    if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
+    // A size that was not asked for in the last frame (a panel scaling in) is drawn from the
+    // smallest size made that is not much smaller; it is made exactly once it holds for a
+    // frame. Growing past every size made, it is made a quarter larger, with room to grow
+    // on: stretched up from a small raster it would show as a blur.
+    if (moving && !e.rasters.empty()) {
+        Raster* fit = nullptr;
+        for (auto& r : e.rasters)
+            if (r.w * 5 >= width * 4 && r.h * 5 >= height * 4 && (!fit || r.w < fit->w)) fit = &r;
+        if (fit) return fit;
+        width = std::min(width + width / 4, kMaxRaster);
+        height = std::min(height + height / 4, kMaxRaster);
+        for (auto& r : e.rasters)
+            if (r.w == width && r.h == height) return &r;
+        if (prefetching_ && e.kind == Entry::Kind::Vector) {
+            // Made on the worker; until it is there the largest size made is drawn. Only one
+            // such size is on its way at a time.
+            bool coming = false;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& j : jobs_)
+                    coming = coming ||
+                             (j->path == path && j->w * 5 >= width * 4 && j->h * 5 >= height * 4);
+            }
+            if (!coming) queue(path, e, width, height);
+            Raster* largest = &e.rasters[0];
+            for (auto& r : e.rasters)
+                if (r.w > largest->w) largest = &r;
+            return largest;
+        }
+    } else if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) {
         Raster* nearest = &e.rasters[0];
         for (auto& r : e.rasters)
             if (std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;
@@ -259,12 +293,29 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     }
     if (!exact) return nullptr;
     Raster r;
-    r.surface = exact;
     r.w = width, r.h = height;
     r.texture = textureFrom(renderer_, exact);
+    // The texture holds the pixels; a silhouette asked for later makes them again.
+    SDL_FreeSurface(exact);
     ++e.madeRecently;
     e.rasters.push_back(r);
     return &e.rasters.back();
+}
+
+bool SdlPictures::resizing(Entry& e, int width, int height) {
+    if (e.askedFrame != frame_) {
+        if (e.askedFrame + 1 == frame_)
+            e.askedLast.swap(e.askedNow);
+        else
+            e.askedLast.clear();
+        e.askedNow.clear();
+        e.askedFrame = frame_;
+    }
+    const std::pair size{width, height};
+    if (std::find(e.askedNow.begin(), e.askedNow.end(), size) == e.askedNow.end())
+        e.askedNow.push_back(size);
+    return !e.askedLast.empty() &&
+           std::find(e.askedLast.begin(), e.askedLast.end(), size) == e.askedLast.end();
 }
 
 void SdlPictures::prefetch(const std::string& path, int width, int height) {
@@ -275,8 +326,17 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (e.kind != Entry::Kind::Vector) return;
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return;
-    // An animating picture is drawn from the nearest size made (see rasterFor).
+    // An animating picture is drawn from the nearest size made (see rasterFor): a picture
+    // drawn in the last frame at other sizes is changing size.
     if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) return;
+    if (e.askedFrame + 1 == frame_ && !e.rasters.empty() &&
+        std::find(e.askedNow.begin(), e.askedNow.end(), std::pair{width, height}) ==
+            e.askedNow.end())
+        return;
+    queue(path, e, width, height);
+}
+
+void SdlPictures::queue(const std::string& path, const Entry& e, int width, int height) {
     std::lock_guard lock(mutex_);
     for (auto& j : jobs_)
         if (j->w == width && j->h == height && j->path == path) return;
@@ -344,21 +404,24 @@ void SdlPictures::collectPrefetched() {
         if (!job->result) continue;
         Entry& e = entry(job->path);
         Raster r;
-        r.surface = job->result;
         r.w = job->w, r.h = job->h;
-        r.texture = textureFrom(renderer_, r.surface);
+        r.texture = textureFrom(renderer_, job->result);
+        SDL_FreeSurface(job->result);
         r.lastUsed = frame_;
         e.rasters.push_back(r);
     }
 }
 
-SDL_Texture* SdlPictures::silhouetteOf(Raster& r) {
+SDL_Texture* SdlPictures::silhouetteOf(Entry& e, Raster& r) {
     if (r.silhouette) return r.silhouette;
     SDL_Surface* copy = nullptr;
     if (r.surface) {
         copy = SDL_ConvertSurfaceFormat(r.surface, SDL_PIXELFORMAT_RGBA32, 0);
-    } else if (r.texture) {
-        return nullptr;
+    } else if (e.kind == Entry::Kind::Vector) {
+        copy = rasterizeExact(*e.bytes, r.w, r.h);
+    } else if (e.kind == Entry::Kind::Bitmap) {
+        for (auto& o : e.rasters)
+            if (o.original && o.surface) copy = exactSize(o.surface, false, r.w, r.h);
     }
     if (!copy) return nullptr;
     for (int y = 0; y < copy->h; ++y) {
@@ -394,7 +457,7 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
     out.nativeSize = e.native;
     out.w = r->w, out.h = r->h;
     // A drawable texture keeps no pixel copy here: its shine falls back to the box.
-    if (wantSilhouette && r->surface) out.silhouette = silhouetteOf(*r);
+    if (wantSilhouette && e.kind != Entry::Kind::Drawable) out.silhouette = silhouetteOf(e, *r);
     return true;
 }
 
@@ -426,7 +489,7 @@ void SdlPictures::endFrame() {
         for (auto& r : e.rasters)
             if (!r.original && r.lastUsed + 1 < frame_) {
                 idle.push_back({r.lastUsed, &r});
-                idleBytes += static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 8;
+                idleBytes += rasterBytes(r.w, r.h, r.silhouette != nullptr);
             }
     }
     if (idleBytes <= kKeepBytes) return;
@@ -434,7 +497,7 @@ void SdlPictures::endFrame() {
               [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });
     for (const Idle& i : idle) {
         if (idleBytes <= kKeepBytes) break;
-        idleBytes -= static_cast<size_t>(i.raster->w) * static_cast<size_t>(i.raster->h) * 8;
+        idleBytes -= rasterBytes(i.raster->w, i.raster->h, i.raster->silhouette != nullptr);
         release(*i.raster);
     }
     for (auto& [path, e] : entries_)

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -49,8 +50,7 @@ class SdlPictures {
     // Starts rasterizing an SVG picture at width x height on a worker thread, unless that size
     // is made or on its way, so drawing it later costs no rasterizing on the frame.
     void prefetch(const std::string& path, int width, int height);
-    // Off by default: with the worker on, the bot loses scene levels it wins without it (not
-    // understood yet), so pictures are made on the frame thread only.
+    // On by default; off, every picture is made on the frame thread when first drawn.
     void setPrefetching(bool on) { prefetching_ = on; }
 
     // Takes in pictures made ahead; drops rasters not drawn for a while.
@@ -61,7 +61,7 @@ class SdlPictures {
     struct Raster {
         SDL_Texture* texture = nullptr;
         SDL_Texture* silhouette = nullptr;
-        SDL_Surface* surface = nullptr;  // RGBA32 pixels: new sizes and the silhouette
+        SDL_Surface* surface = nullptr;  // a bitmap's own RGBA32 pixels, for its new sizes
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
         bool original = false;  // a bitmap's own pixels, never dropped
@@ -73,16 +73,24 @@ class SdlPictures {
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
         int madeRecently = 0;  // sizes made in the last second
+        // Sizes asked for in the frame askedFrame and the one before it.
+        uint64_t askedFrame = 0;
+        std::vector<std::pair<int, int>> askedLast, askedNow;
     };
+    // Notes the size asked for; true when the picture was drawn in the last frame, at other
+    // sizes only.
+    bool resizing(Entry& e, int width, int height);
     Entry& entry(const std::string& path);
     void load(const std::string& path, Entry& e);
     Raster* rasterFor(const std::string& path, Entry& e, int width, int height);
     Raster* drawableRaster(const std::string& path, Entry& e);
-    SDL_Texture* silhouetteOf(Raster& r);
+    SDL_Texture* silhouetteOf(Entry& e, Raster& r);
     void release(Raster& r);
     // Prefetched pixels of that size (waiting when they are being made), or nullptr.
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
     void collectPrefetched();
+    // Puts width x height of the picture on the worker's list, unless it is there.
+    void queue(const std::string& path, const Entry& e, int width, int height);
     void work();
 
     struct Job {
@@ -96,7 +104,7 @@ class SdlPictures {
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
     bool stop_ = false;
-    bool prefetching_ = false;
+    bool prefetching_ = true;
     std::thread worker_;
 
     SDL_Renderer* renderer_;

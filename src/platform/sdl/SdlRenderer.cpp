@@ -542,17 +542,21 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     Color tint = shaded(txt.color, look.shade, look.opacity);
     SDL_Color c = sdlColour(tint);
     const SDL_Color rgb{c.r, c.g, c.b, 255};
+    // A string changing size (a popup scaling in) is drawn scaled from a size rendered before.
+    float scale = 1;
     if (txt.text.find('\n') == std::string::npos)
-        r = text_.get(txt.font, px, txt.text, 0, align, rgb);
-    if ((!r || r->w > boxW) && boxW >= px) r = text_.get(txt.font, px, txt.text, boxW, align, rgb);
+        r = text_.getSizing(txt.font, px, txt.text, 0, align, rgb, scale);
+    if ((!r || r->w * scale > boxW) && boxW >= px)
+        r = text_.getSizing(txt.font, px, txt.text, boxW, align, rgb, scale);
     if (!r) return;
     SDL_SetTextureColorMod(r->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(r->texture, c.a);
+    const float w = scale == 1 ? static_cast<float>(r->w) : r->w * scale;
+    const float h = scale == 1 ? static_cast<float>(r->h) : r->h * scale;
     float x = txt.alignment == Text::Align::Left    ? p.centre.x - p.size.x / 2
-              : txt.alignment == Text::Align::Right ? p.centre.x + p.size.x / 2 - r->w
-                                                    : p.centre.x - r->w / 2.0f;
-    SDL_FRect dst{std::round(x), std::round(p.centre.y - r->h / 2.0f), static_cast<float>(r->w),
-                  static_cast<float>(r->h)};
+              : txt.alignment == Text::Align::Right ? p.centre.x + p.size.x / 2 - w
+                                                    : p.centre.x - w / 2.0f;
+    SDL_FRect dst{std::round(x), std::round(p.centre.y - h / 2.0f), w, h};
     SDL_FPoint pivot{p.centre.x - dst.x, p.centre.y - dst.y};
     copy(r->texture, dst, p.angle, &pivot, false);
     ++stats_.texts;

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -62,11 +63,8 @@ TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
     return it->second;
 }
 
-const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize,
-                                      const std::string& text, int wrapWidth, Align align,
-                                      SDL_Color colour) {
-    if (text.empty() || pixelSize <= 0) return nullptr;
-    pixelSize = std::min(pixelSize, 1000);
+void SdlText::makeKey(const std::string& fontPath, int pixelSize, const std::string& text,
+                      int wrapWidth, Align align, SDL_Color colour) {
     key_.clear();
     key_ += fontPath;
     key_ += '\x1f';
@@ -78,6 +76,69 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     key_ += static_cast<char>(colour.g);
     key_ += static_cast<char>(colour.b);
     key_ += text;
+}
+
+const SdlText::Rendered* SdlText::getSizing(const std::string& fontPath, int pixelSize,
+                                            const std::string& text, int wrapWidth, Align align,
+                                            SDL_Color colour, float& scale) {
+    scale = 1;
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 1000);
+    // The string whatever its size; wrapped and single-line renderings are kept apart.
+    makeKey(fontPath, 0, text, wrapWidth > 0 ? 1 : 0, align, colour);
+    Sizing& z = sizing_[key_];
+    if (z.frame != frame_) {
+        if (z.frame + 1 == frame_)
+            z.last.swap(z.now);
+        else
+            z.last.clear();
+        z.now.clear();
+        z.frame = frame_;
+    }
+    const bool moving =
+        !z.last.empty() && std::find(z.last.begin(), z.last.end(), pixelSize) == z.last.end();
+    z.now.push_back(pixelSize);
+    int makePx = pixelSize, makeWrap = wrapWidth;
+    if (moving) {
+        // The smallest size rendered that is not much smaller (stretched up, text blurs).
+        const Rendered* fit = nullptr;
+        int fitPx = 0;
+        for (auto [px, wrap] : z.made) {
+            if (px * 5 < pixelSize * 4 || (fit && px >= fitPx)) continue;
+            makeKey(fontPath, px, text, wrap, align, colour);
+            auto it = cache_.find(key_);
+            if (it == cache_.end()) continue;
+            it->second.lastUsed = frame_;
+            fit = &it->second.r;
+            fitPx = px;
+        }
+        if (fit) {
+            scale = static_cast<float>(pixelSize) / static_cast<float>(fitPx);
+            return fit;
+        }
+        // Growing past every size rendered: a quarter larger, with room to grow on.
+        if (!z.made.empty() && pixelSize + pixelSize / 4 <= 1000)
+            makePx = pixelSize + pixelSize / 4, makeWrap = wrapWidth + wrapWidth / 4;
+    }
+    const Rendered* r = get(fontPath, makePx, text, makeWrap, align, colour);
+    if (r && makePx != pixelSize) {
+        scale = static_cast<float>(pixelSize) / static_cast<float>(makePx);
+        pixelSize = makePx, wrapWidth = makeWrap;
+    }
+    if (r &&
+        std::find(z.made.begin(), z.made.end(), std::pair{pixelSize, wrapWidth}) == z.made.end()) {
+        if (z.made.size() >= 8) z.made.erase(z.made.begin());
+        z.made.emplace_back(pixelSize, wrapWidth);
+    }
+    return r;
+}
+
+const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize,
+                                      const std::string& text, int wrapWidth, Align align,
+                                      SDL_Color colour) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 1000);
+    makeKey(fontPath, pixelSize, text, wrapWidth, align, colour);
     auto it = cache_.find(key_);
     if (it != cache_.end()) {
         it->second.lastUsed = frame_;
@@ -116,6 +177,9 @@ int SdlText::measure(const std::string& fontPath, int pixelSize, const std::stri
 
 void SdlText::endFrame() {
     ++frame_;
+    // Strings not drawn in the last frame are not changing size.
+    for (auto it = sizing_.begin(); it != sizing_.end();)
+        it = it->second.frame + 1 < frame_ ? sizing_.erase(it) : std::next(it);
     std::vector<std::pair<uint64_t, decltype(cache_)::iterator>> idle;
     size_t idleBytes = 0;
     for (auto it = cache_.begin(); it != cache_.end(); ++it)

@@ -37,6 +37,12 @@ class SdlText {
     // nullptr when the text is empty or no font can be opened. A wrap width > 0 breaks lines.
     const Rendered* get(const std::string& font, int pixelSize, const std::string& text,
                         int wrapWidth, Align align, SDL_Color colour = {255, 255, 255, 255});
+    // As get, for a string whose size may be changing: one asked for at a pixel size it did
+    // not have in the last frame (a panel scaling in) is drawn from the nearest size rendered
+    // so far, `scale` times its size, instead of being rendered again every frame. Once the
+    // size holds for a frame it is rendered exactly, as get does.
+    const Rendered* getSizing(const std::string& font, int pixelSize, const std::string& text,
+                              int wrapWidth, Align align, SDL_Color colour, float& scale);
     // Width of one line of text in pixels, without rendering it.
     int measure(const std::string& font, int pixelSize, const std::string& text);
 
@@ -54,7 +60,17 @@ class SdlText {
     Resources& resources_;
     std::map<std::string, TTF_Font*> fonts_;               // nullptr: could not be opened
     std::vector<std::unique_ptr<std::string>> fontBytes_;  // the open fonts' files
+    void makeKey(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
+                 Align align, SDL_Color colour);
+    // A string drawn in the last frames, whatever its size: the sizes asked for in this frame
+    // and the last, and those rendered.
+    struct Sizing {
+        uint64_t frame = 0;
+        std::vector<int> last, now;
+        std::vector<std::pair<int, int>> made;  // pixel size, wrap width
+    };
     std::unordered_map<std::string, Item> cache_;
+    std::unordered_map<std::string, Sizing> sizing_;
     std::string key_;
     uint64_t frame_ = 1;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A colour blended over a rectangle of an ARGB8888 surface: the same bytes as SDL's blended
-// rectangle fill, several times faster (SDL divides per channel; this vectorizes).
+// rectangle fill, several times faster (SDL divides per channel; this works on four pixels at
+// once).
 #include <SDL.h>
 
 namespace platform::sdl {
