@@ -141,6 +141,7 @@ bool startGame(WebGame& g) {
         platform::WorldServices{&g.clock, g.device.get(), g.settings.get(), g.resources.get(),
                                 g.audio.get(), g.input.get()});
     g.renderer = std::make_unique<platform::sdl::SdlRenderer>(g.frontEnd->renderer(), *g.resources);
+    g.renderer->pictures().setPrefetching(false);  // built without threads: no picture worker
     g.parts.reset(new platform::sdl::FrameParts{*g.frontEnd, *g.device, g.input->sdl(), *g.world,
                                                 *g.renderer, g.clock});
     std::error_code ec;

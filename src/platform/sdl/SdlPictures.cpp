@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -345,7 +348,18 @@ void SdlPictures::queue(const std::string& path, const Entry& e, int width, int 
     job->bytes = e.bytes;
     job->w = width, job->h = height;
     jobs_.push_back(job);
-    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread([this] { work(); });
+        } catch (const std::system_error& err) {
+            // A build without threads (the browser's): every picture is made when drawn.
+            Log::write(std::string("Pictures are made as they are drawn: no worker thread (") +
+                       err.what() + ")");
+            prefetching_ = false;
+            jobs_.clear();
+            return;
+        }
+    }
     wake_.notify_all();
 }
 
