@@ -198,8 +198,8 @@ void frame(void* arg) {
         quillora_started();
     }
     const double start = emscripten_get_now();
-    platform::sdl::TickAndDraw(*g.parts);
-    g.frontEnd->present();
+    // A frame that builds a scene leaves the canvas as it was (see TickAndDraw).
+    if (platform::sdl::TickAndDraw(*g.parts)) g.frontEnd->present();
     const double end = emscripten_get_now();
     const bool playing = g.world->activeScene().name == "GamePlay";
     if (playing) {

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/render/DrawableTexture.h"
 #include "platform/render/Renderers.h"
+#include "platform/sdl/SdlFrame.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/UI.h"
 
@@ -59,6 +60,31 @@ TEST_F(RendererTest, SortingOrderDecidesThenHierarchyOrder) {
     h.frame();
     EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
     EXPECT_TRUE(near(h.pixel(270 + 192, 480), kBlue)) << str(h.pixel(462, 480));
+}
+
+// The frame that ends by building a scene is not drawn: the old picture stays up until the
+// new scene has run its first frame.
+TEST_F(RendererTest, TheFrameThatBuildsASceneIsNotDrawn) {
+    std::shared_ptr<DrawableTexture> red, blue;
+    w.RegisterScene("Red", [&](platform::World& world) { block(world, red, kRed, {0, 0}, 0); });
+    w.RegisterScene("Blue", [&](platform::World& world) { block(world, blue, kBlue, {0, 0}, 0); });
+    const platform::sdl::FrameParts parts{*h.frontEnd, *h.device, h.input, w, *h.renderer, h.clock};
+    auto frame = [&] {
+        h.clock.advance(1.0 / 50.0);
+        const bool drawn = platform::sdl::TickAndDraw(parts);
+        if (drawn) h.frontEnd->present();
+        return drawn;
+    };
+    w.LoadScene("Red");
+    EXPECT_FALSE(frame()) << "Red is built at the end of this frame";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
+    w.LoadScene("Blue");
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << "the new scene is not shown before its frame";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kBlue)) << str(h.pixel(270, 480));
+    EXPECT_TRUE(frame());
 }
 
 // Sprites that stay put are kept in a layer with the paper; whatever changes about one (or
