@@ -336,8 +336,9 @@ TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
         }
         pictures.endFrame();
     }
+}
 
-    // Without threads (the browser) pictures asked for ahead wait for makeAhead, which the program
+// Without threads (the browser) pictures asked for ahead wait for makeAhead, which the program
     // calls after a frame; the frame that first draws them then finds them made.
     TEST(RendererPictures, BetweenFramesPicturesAreMadeOnlyByMakeAhead) {
         render_test::Harness h;
@@ -367,140 +368,140 @@ TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
     }
 
     TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
-        std::shared_ptr<DrawableTexture> t;
-        block(w, t, kRed, {0, 0}, 1000);
-        GameObject* canvas = w.CreateGameObject("Canvas");
-        canvas->AddComponent<platform::Canvas>();
-        canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
-        GameObject* listGo = w.CreateGameObject("List", canvas);
-        auto* list = listGo->AddComponent<platform::ScrollList>();
-        list->viewportSize = {400, 400};
-        list->rowHeight = 100;
-        list->rowFactory = [this](GameObject* parent) {
-            GameObject* row = w.CreateGameObject("Row", parent);
-            auto* img = row->AddComponent<platform::Image>();
-            img->size = {300, 90};
-            img->color = Color{0, 0, 1, 1};
-            return row;
-        };
-        list->SetRowCount(10);
-        h.frame();
-        // 400 canvas pixels are 200 screen pixels: the list spans y 380..580.
-        EXPECT_TRUE(near(h.pixel(270, 455), kBlue)) << "the canvas is drawn after the world";
-        EXPECT_TRUE(near(h.pixel(270, 385), kBlue)) << str(h.pixel(270, 385));
-        // The fifth row (partly below the box) must be cut at the box's edge.
-        EXPECT_TRUE(near(h.pixel(270, 590), kPaper, 20)) << str(h.pixel(270, 590));
-    }
+    std::shared_ptr<DrawableTexture> t;
+    block(w, t, kRed, {0, 0}, 1000);
+    GameObject* canvas = w.CreateGameObject("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
+    GameObject* listGo = w.CreateGameObject("List", canvas);
+    auto* list = listGo->AddComponent<platform::ScrollList>();
+    list->viewportSize = {400, 400};
+    list->rowHeight = 100;
+    list->rowFactory = [this](GameObject* parent) {
+        GameObject* row = w.CreateGameObject("Row", parent);
+        auto* img = row->AddComponent<platform::Image>();
+        img->size = {300, 90};
+        img->color = Color{0, 0, 1, 1};
+        return row;
+    };
+    list->SetRowCount(10);
+    h.frame();
+    // 400 canvas pixels are 200 screen pixels: the list spans y 380..580.
+    EXPECT_TRUE(near(h.pixel(270, 455), kBlue)) << "the canvas is drawn after the world";
+    EXPECT_TRUE(near(h.pixel(270, 385), kBlue)) << str(h.pixel(270, 385));
+    // The fifth row (partly below the box) must be cut at the box's edge.
+    EXPECT_TRUE(near(h.pixel(270, 590), kPaper, 20)) << str(h.pixel(270, 590));
+}
 
-    TEST_F(RendererTest, MissingFontIsNamedAndTextFallsBackToTheSystemFont) {
-        platform::LogCapture log;
-        GameObject* canvas = w.CreateGameObject("Canvas");
-        canvas->AddComponent<platform::Canvas>();
-        canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
-        auto* text = w.CreateGameObject("Label", canvas)->AddComponent<platform::Text>();
-        text->text = "MMMM";
-        text->font = "fonts/missing.ttf";
-        text->fontSize = 120;
-        text->size = {800, 200};
-        h.frames(2);
-        int named = 0;
-        for (const auto& line : log.lines())
-            named += line.find("fonts/missing.ttf") != std::string::npos;
-        EXPECT_EQ(named, 1);
-        // Ink where the letters are: the text is still drawn.
-        int inked = 0;
-        for (int x = 200; x < 340; x += 2) inked += h.pixel(x, 480).r < 120;
-        EXPECT_GT(inked, 5);
-    }
+TEST_F(RendererTest, MissingFontIsNamedAndTextFallsBackToTheSystemFont) {
+    platform::LogCapture log;
+    GameObject* canvas = w.CreateGameObject("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
+    auto* text = w.CreateGameObject("Label", canvas)->AddComponent<platform::Text>();
+    text->text = "MMMM";
+    text->font = "fonts/missing.ttf";
+    text->fontSize = 120;
+    text->size = {800, 200};
+    h.frames(2);
+    int named = 0;
+    for (const auto& line : log.lines())
+        named += line.find("fonts/missing.ttf") != std::string::npos;
+    EXPECT_EQ(named, 1);
+    // Ink where the letters are: the text is still drawn.
+    int inked = 0;
+    for (int x = 200; x < 340; x += 2) inked += h.pixel(x, 480).r < 120;
+    EXPECT_GT(inked, 5);
+}
 
-    TEST_F(RendererTest, SetNativeSizeTakesThePicturesOwnSize) {
-        auto* img = w.CreateGameObject("Icon")->AddComponent<platform::Image>();
-        img->sprite = "art/ui/btn_round.svg";  // 190 x 202
-        img->SetNativeSize();
-        EXPECT_EQ(img->size.x, 190);
-        EXPECT_EQ(img->size.y, 202);
-        platform::LogCapture log;
-        img->sprite = "art/ui/none.svg";
-        img->SetNativeSize();
-        EXPECT_EQ(img->size.x, 190) << "an unreadable picture keeps the old size";
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("art/ui/none.svg"), std::string::npos);
-    }
+TEST_F(RendererTest, SetNativeSizeTakesThePicturesOwnSize) {
+    auto* img = w.CreateGameObject("Icon")->AddComponent<platform::Image>();
+    img->sprite = "art/ui/btn_round.svg";  // 190 x 202
+    img->SetNativeSize();
+    EXPECT_EQ(img->size.x, 190);
+    EXPECT_EQ(img->size.y, 202);
+    platform::LogCapture log;
+    img->sprite = "art/ui/none.svg";
+    img->SetNativeSize();
+    EXPECT_EQ(img->size.x, 190) << "an unreadable picture keeps the old size";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("art/ui/none.svg"), std::string::npos);
+}
 
-    TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
-        auto dir = std::filesystem::temp_directory_path() / "quillora-render-bad-pictures";
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corrupt.png") << "not a png at all";
-        std::ofstream(dir / "corrupt.svg") << "<html>nope</html>";
-        render_test::Harness h(540, 960, dir);
-        platform::LogCapture log;
-        const char* names[] = {"missing.png", "corrupt.png", "corrupt.svg"};
-        float x = -1.5f;
-        for (const char* n : names) {
-            GameObject* go = h.world->CreateGameObject(n);
-            go->setLocalPosition({x, 0, 0});
-            auto* sr = go->AddComponent<platform::SpriteRenderer>();
-            sr->sprite = n;
-            sr->size = {1, 1};
-            x += 1.5f;
-        }
-        h.frames(3);
-        for (int i = 0; i < 3; ++i) {
-            int count = 0;
-            for (const auto& line : log.lines()) count += line.find(names[i]) != std::string::npos;
-            EXPECT_EQ(count, 1) << names[i] << " is named once, not every frame";
-            // The checker is magenta and white: the green channel is 0 or 255, red is 255.
-            SDL_Color c = h.pixel(270 + static_cast<int>((-1.5f + 1.5f * i) * 96) - 30, 480 - 30);
-            EXPECT_EQ(c.r, 255) << names[i] << " " << str(c);
-            EXPECT_EQ(c.b, 255) << names[i] << " " << str(c);
-            EXPECT_TRUE(c.g == 0 || c.g == 255) << names[i] << " " << str(c);
-        }
-        std::filesystem::remove_all(dir);
+TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
+    auto dir = std::filesystem::temp_directory_path() / "quillora-render-bad-pictures";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "corrupt.png") << "not a png at all";
+    std::ofstream(dir / "corrupt.svg") << "<html>nope</html>";
+    render_test::Harness h(540, 960, dir);
+    platform::LogCapture log;
+    const char* names[] = {"missing.png", "corrupt.png", "corrupt.svg"};
+    float x = -1.5f;
+    for (const char* n : names) {
+        GameObject* go = h.world->CreateGameObject(n);
+        go->setLocalPosition({x, 0, 0});
+        auto* sr = go->AddComponent<platform::SpriteRenderer>();
+        sr->sprite = n;
+        sr->size = {1, 1};
+        x += 1.5f;
     }
+    h.frames(3);
+    for (int i = 0; i < 3; ++i) {
+        int count = 0;
+        for (const auto& line : log.lines()) count += line.find(names[i]) != std::string::npos;
+        EXPECT_EQ(count, 1) << names[i] << " is named once, not every frame";
+        // The checker is magenta and white: the green channel is 0 or 255, red is 255.
+        SDL_Color c = h.pixel(270 + static_cast<int>((-1.5f + 1.5f * i) * 96) - 30, 480 - 30);
+        EXPECT_EQ(c.r, 255) << names[i] << " " << str(c);
+        EXPECT_EQ(c.b, 255) << names[i] << " " << str(c);
+        EXPECT_TRUE(c.g == 0 || c.g == 255) << names[i] << " " << str(c);
+    }
+    std::filesystem::remove_all(dir);
+}
 
-    // A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
-    // before, never stretched up much, instead of being rendered at every size; once its size holds
-    // it is rendered exactly, and two labels of one string at two sizes each frame are both exact.
-    TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
-        render_test::Harness h;
-        auto& text = h.renderer->text();
-        using Align = platform::sdl::SdlText::Align;
-        const std::string font = "fonts/Quicksand-Bold.ttf", words = "Are you leaving?";
-        const SDL_Color ink{40, 40, 40, 255};
-        float scale = 0;
-        const auto* first = text.getSizing(font, 20, words, 0, Align::Center, ink, scale);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(scale, 1);
+// A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
+// before, never stretched up much, instead of being rendered at every size; once its size holds it
+// is rendered exactly, and two labels of one string at two sizes each frame are both exact.
+TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
+    render_test::Harness h;
+    auto& text = h.renderer->text();
+    using Align = platform::sdl::SdlText::Align;
+    const std::string font = "fonts/Quicksand-Bold.ttf", words = "Are you leaving?";
+    const SDL_Color ink{40, 40, 40, 255};
+    float scale = 0;
+    const auto* first = text.getSizing(font, 20, words, 0, Align::Center, ink, scale);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(scale, 1);
+    text.endFrame();
+    const size_t cached = text.cachedCount();
+    for (int px = 22; px <= 40; px += 2) {
+        const auto* r = text.getSizing(font, px, words, 0, Align::Center, ink, scale);
+        ASSERT_TRUE(r);
+        EXPECT_LE(scale, 1.25f) << "stretched up at " << px;
+        EXPECT_GT(scale, 0.2f) << px;
         text.endFrame();
-        const size_t cached = text.cachedCount();
-        for (int px = 22; px <= 40; px += 2) {
-            const auto* r = text.getSizing(font, px, words, 0, Align::Center, ink, scale);
-            ASSERT_TRUE(r);
-            EXPECT_LE(scale, 1.25f) << "stretched up at " << px;
-            EXPECT_GT(scale, 0.2f) << px;
-            text.endFrame();
-        }
-        // One size with room to grow rendered, not ten.
-        EXPECT_LE(text.cachedCount(), cached + 1);
+    }
+    // One size with room to grow rendered, not ten.
+    EXPECT_LE(text.cachedCount(), cached + 1);
 
-        const auto* held = text.getSizing(font, 40, words, 0, Align::Center, ink, scale);
-        text.endFrame();
-        ASSERT_TRUE(held);
-        EXPECT_EQ(scale, 1);
-        const auto* exact = text.get(font, 40, words, 0, Align::Center, ink);
-        EXPECT_EQ(held, exact);
-        EXPECT_GT(exact->h, first->h * 3 / 2);
+    const auto* held = text.getSizing(font, 40, words, 0, Align::Center, ink, scale);
+    text.endFrame();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(scale, 1);
+    const auto* exact = text.get(font, 40, words, 0, Align::Center, ink);
+    EXPECT_EQ(held, exact);
+    EXPECT_GT(exact->h, first->h * 3 / 2);
 
-        // Sizes not rendered yet: new in the first frame, held from the second.
-        for (int frame = 0; frame < 3; ++frame) {
-            for (int px : {30, 50}) {
-                ASSERT_TRUE(text.getSizing(font, px, words, 0, Align::Center, ink, scale));
-                if (frame > 0) {
-                    EXPECT_EQ(scale, 1) << "frame " << frame << " at " << px;
-                }
+    // Sizes not rendered yet: new in the first frame, held from the second.
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int px : {30, 50}) {
+            ASSERT_TRUE(text.getSizing(font, px, words, 0, Align::Center, ink, scale));
+            if (frame > 0) {
+                EXPECT_EQ(scale, 1) << "frame " << frame << " at " << px;
             }
-            text.endFrame();
         }
+        text.endFrame();
     }
+}
 
 }  // namespace
