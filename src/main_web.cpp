@@ -26,9 +26,11 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/web/ScreenTrace.h"
 #include "platform/web/WebAnalytics.h"
+#include "platform/web/WebConsole.h"
 #include "platform/web/WebInput.h"
+#include "platform/web/WebNotifications.h"
+#include "platform/web/WebRemoteConfig.h"
 #include "platform/web/WebStorage.h"
-#include "services/TrackerController.h"
 
 // clang-format off
 // Keeps the runtime pieces SDL's audio needs (library.js).
@@ -98,16 +100,18 @@ struct WebGame {
     std::unique_ptr<platform::sdl::SdlRenderer> renderer;
     std::unique_ptr<platform::sdl::FrameParts> parts;
     platform::web::WebAnalytics analytics;
+    std::unique_ptr<platform::web::WebRemoteConfig> remoteConfig;
+    std::unique_ptr<platform::web::WebNotifications> notifications;
     platform::web::ScreenTrace trace;
     std::vector<float> frameMs;            // tick + draw + present of every frame of the game scene
+    std::vector<float> aheadMs;            // pictures made ahead after a frame, when any were
     std::vector<std::string> clipsToLoad;  // read one per frame once the game is interactive
     bool announcedInteractive = false;
     bool ended = false;
 };
 
 void fail(const std::string& line) {
-    std::printf("quillora: %s\n", line.c_str());
-    std::fflush(stdout);
+    platform::web::ConsoleLine("quillora: " + line);
     quillora_failed(line.c_str());
     emscripten_cancel_main_loop();
 }
@@ -132,6 +136,17 @@ bool startGame(WebGame& g) {
         fail(std::string("cannot open the settings: ") + e.what());
         return false;
     }
+    // The remote settings' address: a stored setting, else the build's (by default the page's
+    // own folder). No part of the page's address can change it: a shared link must not bring
+    // settings from elsewhere that would then be kept.
+    platform::web::WebRemoteConfig::Options configOptions;
+    configOptions.url = g.settings->GetString("remote_config_url", QUILLORA_REMOTE_CONFIG_URL);
+    configOptions.folder = kDataFolder;
+    g.remoteConfig = std::make_unique<platform::web::WebRemoteConfig>(configOptions);
+    g.notifications = std::make_unique<platform::web::WebNotifications>(kDataFolder);
+    g.options.game.analytics = &g.analytics;
+    g.options.game.remoteConfig = g.remoteConfig.get();
+    g.options.game.notifications = g.notifications.get();
     g.resources = std::make_unique<platform::Resources>(kContentFolder);
     g.audio = std::make_unique<platform::sdl::SdlAudio>(*g.resources, true);
     g.input = std::make_unique<platform::web::WebInput>();
@@ -141,7 +156,9 @@ bool startGame(WebGame& g) {
         platform::WorldServices{&g.clock, g.device.get(), g.settings.get(), g.resources.get(),
                                 g.audio.get(), g.input.get()});
     g.renderer = std::make_unique<platform::sdl::SdlRenderer>(g.frontEnd->renderer(), *g.resources);
-    g.renderer->pictures().setPrefetching(false);  // built without threads: no picture worker
+    // No threads here: the next level's art and hidden pictures are made in the time a frame
+    // leaves, so the frame that shows them only copies.
+    g.renderer->pictures().setMakeAhead(platform::sdl::SdlPictures::MakeAhead::BetweenFrames);
     g.parts.reset(new platform::sdl::FrameParts{*g.frontEnd, *g.device, g.input->sdl(), *g.world,
                                                 *g.renderer, g.clock});
     std::error_code ec;
@@ -151,7 +168,6 @@ bool startGame(WebGame& g) {
         if (ext == ".wav" || ext == ".ogg")
             g.clipsToLoad.push_back("sounds/" + entry.path().filename().string());
     }
-    TrackerController::analytics = &g.analytics;
     if (std::string problem = game::CheckRequiredContent(*g.world); !problem.empty()) {
         fail("broken content: " + problem);
         return false;
@@ -182,6 +198,11 @@ void logFrameTimes(const WebGame& g) {
         g.frameMs.empty() ? 0.0f : *std::max_element(g.frameMs.begin(), g.frameMs.end()),
         static_cast<long>(slow));
     platform::Log::write(line);
+    std::snprintf(line, sizeof line,
+                  "Pictures made ahead after %zu frames: median %.2f ms, p99 %.2f ms, max %.2f ms",
+                  g.aheadMs.size(), percentile(g.aheadMs, 0.5), percentile(g.aheadMs, 0.99),
+                  g.aheadMs.empty() ? 0.0f : *std::max_element(g.aheadMs.begin(), g.aheadMs.end()));
+    platform::Log::write(line);
 }
 
 void frame(void* arg) {
@@ -199,8 +220,8 @@ void frame(void* arg) {
         quillora_started();
     }
     const double start = emscripten_get_now();
-    platform::sdl::TickAndDraw(*g.parts);
-    g.frontEnd->present();
+    // A frame that builds a scene leaves the canvas as it was (see TickAndDraw).
+    if (platform::sdl::TickAndDraw(*g.parts)) g.frontEnd->present();
     const double end = emscripten_get_now();
     const bool playing = g.world->activeScene().name == "GamePlay";
     if (playing) {
@@ -213,6 +234,10 @@ void frame(void* arg) {
             platform::Log::write(line);
         }
     }
+    // The frame is out; what is asked for ahead gets the time up to half of a 60 Hz frame.
+    const double aheadStart = emscripten_get_now();
+    if (g.renderer->pictures().makeAhead(std::max(1.0, 8.0 - (end - start))) > 0)
+        g.aheadMs.push_back(static_cast<float>(emscripten_get_now() - aheadStart));
     if (g.announcedInteractive && !g.clipsToLoad.empty()) {
         // The first play of a clip would otherwise convert it in the middle of a win.
         g.audio->preload(g.clipsToLoad.back());
@@ -230,10 +255,7 @@ void frame(void* arg) {
 }  // namespace
 
 int main() {
-    platform::Log::addSink([](std::string_view line) {
-        std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-        std::fflush(stdout);
-    });
+    platform::Log::addSink([](std::string_view line) { platform::web::ConsoleLine(line); });
     quillora_keep_audio_runtime();
     static WebGame game;
     char query[512] = {};

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/render/DrawableTexture.h"
 #include "platform/render/Renderers.h"
+#include "platform/sdl/SdlFrame.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/UI.h"
 
@@ -59,6 +60,31 @@ TEST_F(RendererTest, SortingOrderDecidesThenHierarchyOrder) {
     h.frame();
     EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
     EXPECT_TRUE(near(h.pixel(270 + 192, 480), kBlue)) << str(h.pixel(462, 480));
+}
+
+// The frame that ends by building a scene is not drawn: the old picture stays up until the
+// new scene has run its first frame.
+TEST_F(RendererTest, TheFrameThatBuildsASceneIsNotDrawn) {
+    std::shared_ptr<DrawableTexture> red, blue;
+    w.RegisterScene("Red", [&](platform::World& world) { block(world, red, kRed, {0, 0}, 0); });
+    w.RegisterScene("Blue", [&](platform::World& world) { block(world, blue, kBlue, {0, 0}, 0); });
+    const platform::sdl::FrameParts parts{*h.frontEnd, *h.device, h.input, w, *h.renderer, h.clock};
+    auto frame = [&] {
+        h.clock.advance(1.0 / 50.0);
+        const bool drawn = platform::sdl::TickAndDraw(parts);
+        if (drawn) h.frontEnd->present();
+        return drawn;
+    };
+    w.LoadScene("Red");
+    EXPECT_FALSE(frame()) << "Red is built at the end of this frame";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << str(h.pixel(270, 480));
+    w.LoadScene("Blue");
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kRed)) << "the new scene is not shown before its frame";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(near(h.pixel(270, 480), kBlue)) << str(h.pixel(270, 480));
+    EXPECT_TRUE(frame());
 }
 
 // Sprites that stay put are kept in a layer with the paper; whatever changes about one (or
@@ -312,7 +338,36 @@ TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
     }
 }
 
-TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
+// Without threads (the browser) pictures asked for ahead wait for makeAhead, which the program
+    // calls after a frame; the frame that first draws them then finds them made.
+    TEST(RendererPictures, BetweenFramesPicturesAreMadeOnlyByMakeAhead) {
+        render_test::Harness h;
+        auto& pictures = h.renderer->pictures();
+        using Mode = platform::sdl::SdlPictures::MakeAhead;
+        const std::string next = "art/ui/btn_next.svg", hint = "art/ui/btn_round.svg";
+        EXPECT_EQ(pictures.makeAhead(50), 0) << "only between frames";
+        pictures.setMakeAhead(Mode::BetweenFrames);
+        const size_t before = pictures.rasterCount();
+        pictures.prefetch(next, 123, 45);
+        pictures.prefetch(hint, 60, 61);
+        pictures.endFrame();
+        SDL_Delay(20);
+        pictures.endFrame();
+        EXPECT_EQ(pictures.rasterCount(), before) << "made by no one until asked";
+        EXPECT_EQ(pictures.makeAhead(0), 0) << "no time, nothing made";
+        EXPECT_EQ(pictures.makeAhead(1e-6), 1) << "the first is made whatever its cost";
+        EXPECT_EQ(pictures.rasterCount(), before + 1);
+        EXPECT_EQ(pictures.makeAhead(1000), 1);
+        EXPECT_EQ(pictures.makeAhead(1000), 0);
+        EXPECT_EQ(pictures.rasterCount(), before + 2);
+        platform::sdl::SdlPictures::Picture p;
+        ASSERT_TRUE(pictures.get(next, 123, 45, false, p));
+        ASSERT_TRUE(pictures.get(hint, 60, 61, false, p));
+        EXPECT_EQ(pictures.rasterCount(), before + 2) << "found, not made again";
+        EXPECT_EQ(p.w, 60);
+    }
+
+    TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);
     GameObject* canvas = w.CreateGameObject("Canvas");

@@ -18,6 +18,7 @@ import http.server
 import json
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -125,9 +126,27 @@ def differing_share(a, b):
 
 # --- serving and the browser ----------------------------------------------------------------
 
+# What the test's server answers for the page's remote settings document: (status, body).
+# A run starts on a good document; the test swaps in bad answers before the reloads.
+GOOD_REMOTE_CONFIG = json.dumps({"fullads_enable": 0, "ads_interval": 37})
+remote_config = {"answer": (200, GOOD_REMOTE_CONFIG)}
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        if self.path.split("?")[0] != "/remote-config.json":
+            return super().do_GET()
+        status, body = remote_config["answer"]
+        data = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(data)
 
 
 def serve(site):
@@ -277,13 +296,13 @@ class Results:
         return ok
 
 
-SAVE_FROM_INDEXEDDB = """
+FILE_FROM_INDEXEDDB = """
 new Promise((resolve, reject) => {
   const open = indexedDB.open("/data");
   open.onerror = () => reject(String(open.error));
   open.onsuccess = () => {
     const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA")
-                    .get("/data/GameData.dat");
+                    .get("%s");
     get.onsuccess = () => {
       try {
         const entry = get.result;
@@ -299,7 +318,11 @@ new Promise((resolve, reject) => {
 })
 """
 
-SYNCED = "Module.quilloraData && Module.quilloraData.ready && !Module.quilloraData.busy"
+SAVE_FROM_INDEXEDDB = FILE_FROM_INDEXEDDB % "/data/GameData.dat"
+SCHEDULE_FROM_INDEXEDDB = FILE_FROM_INDEXEDDB % "/data/notifications.json"
+
+SYNCED = ("Module.quilloraData && Module.quilloraData.ready && !Module.quilloraData.busy && "
+          "!Module.quilloraData.scheduled")
 
 
 async def wait_synced(browser, timeout=10):
@@ -325,6 +348,12 @@ async def run_test(url, out_dir, profile_tool):
                            "%.1f s" % (time.monotonic() - t0)):
                 print("\n".join(b.console[-30:]))
                 return r
+            stored = await stored_settings(b, ["fullads_enable", "ads_interval"])
+            applied = any(l.startswith("Remote data loaded and ready") for l in b.console) and \
+                "OnRemoteDone 0 --" in b.console and stored == (0, 37)
+            r.check(applied, "the page's remote settings document is fetched and applied",
+                    "stored %s; %s" % (stored, "; ".join(
+                        l for l in b.console if "Remote" in l or "Fetch" in l)))
             await asyncio.sleep(0.8)  # the hint and the tutorial hand come out
             compare(r, await b.screenshot(os.path.join(out_dir, "level1-540x960.png")),
                     "level1-tutorial", "level 1")
@@ -355,20 +384,35 @@ async def run_test(url, out_dir, profile_tool):
                     f.write(base64.b64decode(save))
                 check_save(r, profile_tool, path)
 
+            check_schedule(r, b, await b.evaluate(SCHEDULE_FROM_INDEXEDDB))
+
+            remote_config["answer"] = (200, "{not json")
             mark = len(b.console)
             await b.send("Page.reload")
             i, line = await b.wait_line(screen_line(lambda t: "LEVEL 2" in t and "10" in t),
                                         60, mark)
             r.check(line is not None, "after a reload the game is on level 2 with 10 gems",
                     line or "; ".join(b.console[mark:][-5:]))
+            await check_bad_remote_config(r, b, b.console[mark:], "the document is not JSON")
             await asyncio.sleep(1.0)
             level2 = await b.screenshot(os.path.join(out_dir, "level2-540x960.png"))
 
             await b.metrics(2)
+            remote_config["answer"] = (503, "busy")
+            origin = url.rstrip("/")
+            await b.send("Browser.grantPermissions", origin=origin, permissions=["notifications"])
             mark = len(b.console)
             await b.send("Page.reload")
             i, line = await b.wait_line(screen_line(lambda t: "LEVEL 2" in t), 60, mark)
             await asyncio.sleep(1.0)
+            await check_bad_remote_config(r, b, b.console[mark:], "HTTP status 503")
+            granted = "Notifications are shown by the browser (permission granted)"
+            armed = await b.evaluate("Object.keys(Module.quilloraNotifications.timers).length")
+            schedule = json.loads(await b.evaluate(
+                "new TextDecoder().decode(FS.readFile('/data/notifications.json'))"))
+            r.check(granted in b.console[mark:] and armed == len(schedule) and armed > 0,
+                    "with the permission, every scheduled reminder has a browser timer",
+                    "%s timers for %d reminders" % (armed, len(schedule)))
             backing = await b.evaluate("[Module.canvas.width, Module.canvas.height]")
             r.check(backing == [1080, 1920], "the canvas has 1080x1920 pixels at a pixel ratio of 2",
                     str(backing))
@@ -400,6 +444,65 @@ def compare(r, shot, reference_name, what):
                 100 * share, 100 * MAX_DIFFERING))
 
 
+def check_schedule(r, b, stored):
+    """Without the permission the reminders are only kept: in IndexedDB, due in the future."""
+    kept = [l for l in b.console if l.startswith("Notifications: permission ")]
+    r.check(bool(kept) and "granted" not in kept[0],
+            "without the permission, the page says the reminders are kept", "; ".join(kept))
+    try:
+        schedule = json.loads(base64.b64decode(stored)) if stored else []
+    except ValueError:
+        schedule = []
+    now = time.time()
+    messages = [n.get("message") for n in schedule]
+    due_ok = all(now < n.get("fireTime", 0) <= now + 8 * 86400 for n in schedule)
+    r.check(len(schedule) >= 7 and due_ok and
+            "Super hard challenge, can you overcome?" in messages,
+            "the reminder schedule is kept in IndexedDB", "%d reminders" % len(schedule))
+
+
+READ_SETTINGS = """
+(() => {
+  const out = {};
+  for (const name of ["settings.db", "settings.db-wal"]) {
+    try {
+      const bytes = FS.readFile("/data/" + name);
+      let s = "";
+      for (let i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+      out[name] = btoa(s);
+    } catch (e) {}
+  }
+  return out;
+})()
+"""
+
+
+async def stored_settings(b, keys):
+    """The page's stored settings (its SQLite file and log, as the game has them now)."""
+    files = await b.evaluate(READ_SETTINGS)
+    with tempfile.TemporaryDirectory(prefix="quillora-settings-") as d:
+        for name, data in files.items():
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(base64.b64decode(data))
+        db = sqlite3.connect(os.path.join(d, "settings.db"))
+        try:
+            got = dict(db.execute("SELECT key, ival FROM settings WHERE key IN (%s)" %
+                                  ",".join("?" * len(keys)), keys).fetchall())
+        finally:
+            db.close()
+    return tuple(got.get(k) for k in keys)
+
+
+async def check_bad_remote_config(r, b, lines, reason):
+    """A bad answer: one line saying why, the cached settings kept, the game going on."""
+    said = [l for l in lines if l == "Remote settings: " + reason]
+    kept = await stored_settings(b, ["fullads_enable", "ads_interval"])
+    r.check(len(said) == 1 and kept == (0, 37) and
+            not any(l.startswith("Remote data loaded") for l in lines),
+            "a remote settings answer of %s keeps the cached settings" % reason,
+            "stored %s; %s" % (kept, "; ".join(l for l in lines if "Remote" in l or "Fetch" in l)))
+
+
 def check_save(r, profile_tool, path):
     if not profile_tool or not os.path.exists(profile_tool):
         r.check(False, "the browser's save decodes", "no quillora-profile at %s" % profile_tool)
@@ -427,6 +530,7 @@ async def run_bench(url, out_dir, levels):
             i, first = await b.wait_line(lambda l: l.startswith("First interactive frame"), 60)
             i, times = await b.wait_line(lambda l: l.startswith("Frame times"), 60 + 10 * levels)
             i, summary = await b.wait_line(lambda l: l.startswith("levels won"), 5)
+            i, ahead = await b.wait_line(lambda l: l.startswith("Pictures made ahead"), 5)
         finally:
             with open(os.path.join(out_dir, "bench-console.log"), "w") as f:
                 f.write("\n".join(b.console) + "\n")
@@ -443,6 +547,8 @@ async def run_bench(url, out_dir, levels):
             print(line)
     print(first or "no first interactive frame logged", "(budget 1500 ms)")
     print(times or "no frame times logged", "(budget p99 8 ms)")
+    if ahead:
+        print(ahead, "(after the frame, in the time it leaves)")
     print(summary or "the bot did not finish")
     return 0 if first and times and summary else 1
 

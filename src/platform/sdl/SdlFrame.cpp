@@ -8,11 +8,13 @@
 
 namespace platform::sdl {
 
-void TickAndDraw(const FrameParts& p) {
+bool TickAndDraw(const FrameParts& p) {
     p.device.screen = p.frontEnd.windowSize();
     p.input.windowSize = p.device.screen;
     p.world.Tick();
+    if (p.world.sceneAwaitsFirstFrame()) return false;
     Draw(p);
+    return true;
 }
 
 void Draw(const FrameParts& p) {

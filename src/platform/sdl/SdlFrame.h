@@ -22,7 +22,10 @@ struct FrameParts {
     Clock& clock;
 };
 
-void TickAndDraw(const FrameParts& parts);
+// A frame that ends by building a scene is not drawn (World::sceneAwaitsFirstFrame): the new
+// scene shows once its first frame ran, never half set up. True when the frame was drawn (the
+// caller presents only then).
+bool TickAndDraw(const FrameParts& parts);
 // The draw alone (again), for a screenshot after the loop.
 void Draw(const FrameParts& parts);
 

@@ -187,7 +187,12 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         auto file = resources_.resolveFile(path);
         std::ifstream in(file, std::ios::binary);
         if (!in) throw std::runtime_error("no such file");
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // In one read: a character at a time costs milliseconds in the browser's file system.
+        in.seekg(0, std::ios::end);
+        const auto length = static_cast<std::streamoff>(in.tellg());
+        in.seekg(0, std::ios::beg);
+        std::string bytes(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0 && !in.read(bytes.data(), length)) throw std::runtime_error("not readable");
         if (endsWith(path, ".svg")) {
             auto size = render::readPictureSize(file);
             if (!size) throw std::runtime_error("not an SVG picture");
@@ -263,7 +268,7 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         height = std::min(height + height / 4, kMaxRaster);
         for (auto& r : e.rasters)
             if (r.w == width && r.h == height) return &r;
-        if (prefetching_ && e.kind == Entry::Kind::Vector) {
+        if (mode_ != MakeAhead::Off && e.kind == Entry::Kind::Vector) {
             // Made on the worker; until it is there the largest size made is drawn. Only one
             // such size is on its way at a time.
             bool coming = false;
@@ -322,7 +327,7 @@ bool SdlPictures::resizing(Entry& e, int width, int height) {
 }
 
 void SdlPictures::prefetch(const std::string& path, int width, int height) {
-    if (!prefetching_ || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
+    if (mode_ == MakeAhead::Off || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
         height > kMaxRaster)
         return;
     Entry& e = entry(path);
@@ -348,19 +353,49 @@ void SdlPictures::queue(const std::string& path, const Entry& e, int width, int 
     job->bytes = e.bytes;
     job->w = width, job->h = height;
     jobs_.push_back(job);
+    if (mode_ != MakeAhead::Worker) return;
     if (!worker_.joinable()) {
         try {
             worker_ = std::thread([this] { work(); });
         } catch (const std::system_error& err) {
-            // A build without threads (the browser's): every picture is made when drawn.
-            Log::write(std::string("Pictures are made as they are drawn: no worker thread (") +
+            // A build without threads: what was asked for is made between frames instead.
+            Log::write(std::string("Pictures are made between frames: no worker thread (") +
                        err.what() + ")");
-            prefetching_ = false;
-            jobs_.clear();
+            mode_ = MakeAhead::BetweenFrames;
             return;
         }
     }
     wake_.notify_all();
+}
+
+int SdlPictures::makeAhead(double budgetMs) {
+    if (mode_ != MakeAhead::BetweenFrames || budgetMs <= 0) return 0;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    int made = 0;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard lock(mutex_);
+            auto it =
+                std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->started; });
+            if (it == jobs_.end()) break;
+            job = *it;
+            job->started = true;
+        }
+        SDL_Surface* result = rasterizeExact(*job->bytes, job->w, job->h);
+        {
+            std::lock_guard lock(mutex_);
+            job->result = result;
+            job->done = true;
+        }
+        ++made;
+        if (static_cast<double>(SDL_GetPerformanceCounter() - start) >= budgetMs * ticksPerMs)
+            break;
+    }
+    // The textures too, so the frame that shows them only copies.
+    if (made > 0) collectPrefetched();
+    return made;
 }
 
 void SdlPictures::work() {

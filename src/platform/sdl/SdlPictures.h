@@ -47,11 +47,19 @@ class SdlPictures {
     // The picture's own size in canvas pixels (the fallback's when unreadable).
     Vec2 nativeSize(const std::string& path);
 
-    // Starts rasterizing an SVG picture at width x height on a worker thread, unless that size
-    // is made or on its way, so drawing it later costs no rasterizing on the frame.
+    // Where pictures asked for ahead are made: nowhere, on a worker thread, or on the frame
+    // thread in the time a frame leaves (makeAhead), for a program without threads (the
+    // browser).
+    enum class MakeAhead { Off, Worker, BetweenFrames };
+    // Queues rasterizing an SVG picture at width x height, unless that size is made or on its
+    // way, so drawing it later costs no rasterizing on the frame.
     void prefetch(const std::string& path, int width, int height);
-    // On by default; off, every picture is made on the frame thread when first drawn.
-    void setPrefetching(bool on) { prefetching_ = on; }
+    // The worker by default; off, every picture is made on the frame thread when first drawn.
+    void setPrefetching(bool on) { setMakeAhead(on ? MakeAhead::Worker : MakeAhead::Off); }
+    void setMakeAhead(MakeAhead mode) { mode_ = mode; }
+    // BetweenFrames: makes queued pictures (and their textures), one after the other, until
+    // `budgetMs` have gone by; the first is made whatever its cost. How many were made.
+    int makeAhead(double budgetMs);
 
     // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
@@ -104,7 +112,7 @@ class SdlPictures {
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
     bool stop_ = false;
-    bool prefetching_ = true;
+    MakeAhead mode_ = MakeAhead::Worker;
     std::thread worker_;
 
     SDL_Renderer* renderer_;

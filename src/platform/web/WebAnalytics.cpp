@@ -3,40 +3,43 @@
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
+#include "platform/web/WebConsole.h"
 
 // clang-format off
 EM_JS(void, quillora_analytics_store, (const char* recordPtr), {
     var record = JSON.parse(UTF8ToString(recordPtr));
     record.time = Date.now();
     if (typeof indexedDB === "undefined") return;
-    var put = function(db) {
-        try {
-            db.transaction("events", "readwrite").objectStore("events").add(record);
-        } catch (e) {
-            console.log("Analytics record not stored: " + e);
+    // Stored after the frame, in order (see WebConsole.h).
+    setTimeout(function() {
+        var put = function(db) {
+            try {
+                db.transaction("events", "readwrite").objectStore("events").add(record);
+            } catch (e) {
+                console.log("Analytics record not stored: " + e);
+            }
+        };
+        if (Module.quilloraAnalyticsDb) {
+            put(Module.quilloraAnalyticsDb);
+            return;
         }
-    };
-    if (Module.quilloraAnalyticsDb) {
-        put(Module.quilloraAnalyticsDb);
-        return;
-    }
-    // Records that arrive while the database opens wait for it, in order.
-    var queue = Module.quilloraAnalyticsQueue = Module.quilloraAnalyticsQueue || [];
-    queue.push(record);
-    if (queue.length > 1) return;
-    var open = indexedDB.open("quillora-analytics", 1);
-    open.onupgradeneeded = function() {
-        open.result.createObjectStore("events", {autoIncrement : true});
-    };
-    open.onsuccess = function() {
-        Module.quilloraAnalyticsDb = open.result;
-        var waiting = Module.quilloraAnalyticsQueue;
-        Module.quilloraAnalyticsQueue = [];
-        var tx = open.result.transaction("events", "readwrite");
-        for (var i = 0; i < waiting.length; i++) tx.objectStore("events").add(waiting[i]);
-    };
-    open.onerror = function() { console.log("Analytics database not opened: " + open.error); };
+        // Records that arrive while the database opens wait for it, in order.
+        var queue = Module.quilloraAnalyticsQueue = Module.quilloraAnalyticsQueue || [];
+        queue.push(record);
+        if (queue.length > 1) return;
+        var open = indexedDB.open("quillora-analytics", 1);
+        open.onupgradeneeded = function() {
+            open.result.createObjectStore("events", {autoIncrement : true});
+        };
+        open.onsuccess = function() {
+            Module.quilloraAnalyticsDb = open.result;
+            var waiting = Module.quilloraAnalyticsQueue;
+            Module.quilloraAnalyticsQueue = [];
+            var tx = open.result.transaction("events", "readwrite");
+            for (var i = 0; i < waiting.length; i++) tx.objectStore("events").add(waiting[i]);
+        };
+        open.onerror = function() { console.log("Analytics database not opened: " + open.error); };
+    }, 0);
 });
 
 EM_JS(int, quillora_has_indexeddb, (), { return typeof indexedDB !== "undefined"; });
@@ -46,8 +49,7 @@ namespace platform::web {
 namespace {
 
 void emit(const nlohmann::json& record, const std::string& line) {
-    std::printf("Analytics %s\n", line.c_str());
-    std::fflush(stdout);
+    ConsoleLine("Analytics " + line);
     quillora_analytics_store(record.dump().c_str());
 }
 

@@ -6,7 +6,8 @@
 // The state lives on Module so the page (and the browser test) can see it.
 EM_JS(void, quillora_mount_data, (const char* folderPtr), {
     var folder = UTF8ToString(folderPtr);
-    var s = Module.quilloraData = {ready : false, busy : false, again : false, pending : 0};
+    var s = Module.quilloraData =
+        {ready : false, busy : false, again : false, scheduled : false, pending : 0};
     try {
         FS.mkdirTree(folder);
     } catch (e) {
@@ -24,6 +25,16 @@ EM_JS(void, quillora_mount_data, (const char* folderPtr), {
         if (document.visibilityState === "hidden") flush();
     });
     window.addEventListener("pagehide", flush);
+    // A write asks for a copy after the frame: the copy walks the folder, and the writes of one
+    // frame (the save, a setting) fold into one copy.
+    Module.quilloraSyncSoon = function() {
+        if (s.scheduled) return;
+        s.scheduled = true;
+        setTimeout(function() {
+            s.scheduled = false;
+            Module.quilloraSyncData();
+        }, 0);
+    };
     Module.quilloraSyncData = function() {
         if (s.busy) {
             s.again = true;
@@ -46,10 +57,10 @@ EM_JS(void, quillora_mount_data, (const char* folderPtr), {
 });
 
 EM_JS(int, quillora_data_ready, (), { return Module.quilloraData && Module.quilloraData.ready; });
-EM_JS(void, quillora_sync_data, (), { Module.quilloraSyncData(); });
+EM_JS(void, quillora_sync_data, (), { Module.quilloraSyncSoon(); });
 EM_JS(int, quillora_pending_syncs, (), {
     var s = Module.quilloraData;
-    return s ? s.pending + (s.again ? 1 : 0) : 0;
+    return s ? s.pending + (s.again || s.scheduled ? 1 : 0) : 0;
 });
 // clang-format on
 

@@ -9,8 +9,8 @@ namespace platform::web {
 // Mounts `folder` and starts reading it from IndexedDB; DataFolderReady() turns true when done.
 void MountDataFolder(const std::string& folder);
 bool DataFolderReady();
-// Copies the folder to IndexedDB. Calls made while a copy runs fold into one more copy after
-// it, so the last write always gets stored.
+// Copies the folder to IndexedDB, right after the current frame. Calls made before it starts
+// or while a copy runs fold into one more copy, so the last write always gets stored.
 void SyncDataFolder();
 // Copies started and not yet finished (the browser test waits for 0 before a reload).
 int PendingDataSyncs();
