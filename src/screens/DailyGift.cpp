@@ -1,4 +1,6 @@
 // The play screen's side of the daily login and the gift box: opening, claiming, closing.
+#include <utility>
+
 #include "ads/AdsManager.h"
 #include "app/GameManager.h"
 #include "base/GlobalConstants.h"
@@ -49,6 +51,10 @@ void GamePlayManager::ClickClaimDay() {
     if (!box || !UILogin7Day::GiftWaiting()) return;
     playButton();
     EscapeManager::Instance()->currentPopup = CurrentPopup::PopupGiftBox;
+    // The box takes the whole screen; the ladder comes back when it closes.
+    CancelInvoke("HideLogin7Day");
+    HideLogin7Day();
+    giftBoxFromLogin = true;
     box->gameObject()->SetActive(true);
     int gems = UILogin7Day::kCountGem[static_cast<size_t>(UILogin7Day::TodayIndex())];
     box->InitObject(1, {GlobalConstants::Gem}, {"x" + std::to_string(gems)});
@@ -81,7 +87,6 @@ void GamePlayManager::ClickClaimGiftX2() {
 
 void GamePlayManager::CloseGiftBox() {
     if (OpenBox* box = giftBox(*this)) box->Restart();
-    bool login = popupLogin7Day && popupLogin7Day->activeSelf();
-    EscapeManager::Instance()->currentPopup =
-        login ? CurrentPopup::PopupLogin7Day : CurrentPopup::None;
+    EscapeManager::Instance()->currentPopup = CurrentPopup::None;
+    if (std::exchange(giftBoxFromLogin, false)) ShowLogin7Day();
 }

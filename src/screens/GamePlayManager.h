@@ -124,6 +124,7 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     GO btnGift, notiGift;                 // the play screen's gift control and its dot
     GO popupLogin7Day, contentLogin7Day;  // the seven-day ladder
     GO popupGiftBox;                      // the gift box (OpenBox)
+    bool giftBoxFromLogin = false;        // the ladder opened the box and shows again after it
     void ClickButtonGift();
     void ShowLogin7Day();
     void CloseLogin7Day();

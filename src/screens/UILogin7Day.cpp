@@ -5,6 +5,7 @@
 #include "app/GameManager.h"
 #include "app/UserDataManager.h"
 #include "base/GlobalConstants.h"
+#include "level/LevelManager.h"
 #include "platform/Log.h"
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
@@ -104,8 +105,9 @@ void UILogin7Day::Refresh() {
 }
 
 void UILogin7Day::Update() {
-    // Today's gift opens by itself once a launch, when the play screen is calm: after the
-    // first three levels (their tutorials come first), between levels' wins, with nothing open.
+    // Today's gift opens by itself once a launch, when the play screen is calm: past the first
+    // three levels (their tutorials come first), at a level's start before any stroke, with
+    // nothing else open. Missed, it waits behind the gift control's dot.
     if (autoOpened_ || !hasProfile() || !GiftWaiting()) return;
     GamePlayManager* gp = GamePlayManager::Existing();
     if (!gp || profile().Level_Unlock <= 3 || gp->show_win) return;
@@ -113,7 +115,9 @@ void UILogin7Day::Update() {
     for (const auto& p : {gp->popupRate, gp->popupQuit, gp->popupNotIternet, gp->popupLogin7Day,
                           gp->popupGiftBox, gp->tutorial})
         if (p && p->activeInHierarchy()) return;
-    if (world().time().time - gp->time_start_level < 0.5f) return;
+    float sinceStart = world().time().time - gp->time_start_level;
+    if (sinceStart < 0.3f || sinceStart > 3.0f || world().input().GetMouseButton()) return;
+    if (LevelManager* lm = LevelManager::Current(); lm && lm->isWin) return;
     autoOpened_ = true;
     gp->ShowLogin7Day();
 }

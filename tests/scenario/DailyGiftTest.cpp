@@ -76,6 +76,7 @@ class DailyGift : public GameFixture {
         stepSeconds(0.4f);  // the ladder has popped in
         tap(login().btnClaimDay.get());
         ASSERT_TRUE(shown(gp().popupGiftBox));
+        EXPECT_FALSE(shown(gp().popupLogin7Day)) << "the ladder shows through the box";
         EXPECT_EQ(EscapeManager::Instance()->currentPopup, CurrentPopup::PopupGiftBox);
         EXPECT_FALSE(clickable(box().btnClaim)) << "claimable before the box opened";
         EXPECT_FALSE(shown(box().btnClaimX2));
