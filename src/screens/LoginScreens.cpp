@@ -53,7 +53,7 @@ void giftAnimation(platform::Animator& a) {
                {0.58f, n(-5)},
                {0.66f, n(4)},
                {0.72f, n(0)}}),
-        track("box", Prop::Position, {{0, {0, 150, 0}}}),
+        track("box", Prop::Position, {{0, {0, 260, 0}}}),
         track("box/lid", Prop::Position, {{0.72f, kLidShut}, {0.86f, kLidOpen}}),
         track("box/lid", Prop::Rotation, {{0.72f, n(0)}, {0.86f, n(kLidTilt)}}),
         track("rays", Prop::Scale, {{0.72f, s(0)}, {0.95f, s(1)}}),
@@ -66,7 +66,7 @@ void giftAnimation(platform::Animator& a) {
     end.tracks = {
         track("box", Prop::Scale, {{0, s(1)}}),
         track("box", Prop::Rotation, {{0, n(0)}}),
-        track("box", Prop::Position, {{0, {0, 150, 0}}, {2, {0, 164, 0}}, {4, {0, 150, 0}}}),
+        track("box", Prop::Position, {{0, {0, 260, 0}}, {2, {0, 274, 0}}, {4, {0, 260, 0}}}),
         track("box/lid", Prop::Position, {{0, kLidOpen}}),
         track("box/lid", Prop::Rotation, {{0, n(kLidTilt)}}),
         track("rays", Prop::Scale, {{0, s(1)}}),
@@ -123,7 +123,7 @@ void buildLadder(GameObject* canvas, GamePlayManager& m) {
               {0, 8}, {100, 100});
         item->txtCount = text(card->gameObject(), "count", "x", {0, -78}, 44, kInk, {200, 60});
         item->imgClaimed =
-            image(card->gameObject(), "claimed", "art/ui/check.svg", {74, 92}, {84, 84})
+            image(card->gameObject(), "claimed", "art/ui/check.svg", {86, 106}, {72, 72})
                 ->gameObject();
         login->listItemDay[static_cast<size_t>(i)] = item;
     }
@@ -139,18 +139,18 @@ void buildLadder(GameObject* canvas, GamePlayManager& m) {
 }
 
 void buildGiftBox(GameObject* canvas, GamePlayManager& m) {
-    GameObject* root = dimRoot(canvas, "popupGiftBox", 0.6f);
+    GameObject* root = dimRoot(canvas, "popupGiftBox", 0.9f);
     auto* anim = root->AddComponent<platform::Animator>();
     giftAnimation(*anim);
     auto* box = root->AddComponent<OpenBox>();
     box->anim = anim;
     box->sprItem = {"art/ui/item_gem.svg", "art/ui/item_hint.svg", "art/ui/item_pencil.svg"};
-    text(root, "title", "A GIFT FOR YOU!", {0, 600}, 72, kWhite, {1000, 110});
-    image(root, "rays", "art/ui/gift_rays.svg", {0, 150}, {900, 900});
-    GameObject* boxArt = node(root, "box", {0, 150});
+    text(root, "title", "A GIFT FOR YOU!", {0, 700}, 72, kWhite, {1000, 110});
+    image(root, "rays", "art/ui/gift_rays.svg", {0, 260}, {900, 900});
+    GameObject* boxArt = node(root, "box", {0, 260});
     image(boxArt, "base", "art/ui/gift_base.svg", {0, -40}, {340, 270});
     image(boxArt, "lid", "art/ui/gift_lid.svg", {kLidShut.x, kLidShut.y}, {400, 210});
-    GameObject* slots = node(root, "rewardtransform", {0, -250});
+    GameObject* slots = node(root, "rewardtransform", {0, -140});
     slots->AddComponent<platform::HorizontalLayout>()->spacing = 290;
     for (int i = 0; i < 3; ++i) {
         GameObject* slot =
@@ -162,16 +162,16 @@ void buildGiftBox(GameObject* canvas, GamePlayManager& m) {
         box->listITemBox.emplace_back(item);
     }
     box->rewardtransform = slots;
-    GameObject* x2 = button(root, "btnClaimX2", "art/ui/btn_next.svg", {0, -520}, {700, 146},
+    GameObject* x2 = button(root, "btnClaimX2", "art/ui/btn_next.svg", {0, -390}, {700, 146},
                             [] { gp()->ClickClaimGiftX2(); });
     image(x2, "video", "art/ui/icon_video.svg", {-220, 8}, {90, 64});
     text(x2, "label", "CLAIM x2", {50, 8}, 64, kWhite, {460, 100});
     box->btnClaimX2 = x2;
     GameObject* plain =
-        button(root, "btnClaim", "", {0, -670}, {620, 100}, [] { gp()->ClickClaimGift(); });
+        button(root, "btnClaim", "", {0, -520}, {620, 100}, [] { gp()->ClickClaimGift(); });
     plain->GetComponent<platform::Image>()->color = Color::rgb(kWhite, 0.0f);
     text(plain, "label", "No thanks, just claim", {0, 6}, 48, kWhite, {620, 80});
-    panel(plain, "underline", Color::rgb(kWhite), {0, -32}, {470, 5})->raycastTarget = false;
+    panel(plain, "underline", Color::rgb(kWhite), {0, -36}, {470, 5})->raycastTarget = false;
     box->btnClaim = plain;
     root->SetActive(false);
     m.popupGiftBox = root;
