@@ -62,6 +62,7 @@ class DailyGift : public GameFixture {
     NamedEvents analytics;
 
     DailyGift() {
+        keepDailyGift = true;
         options.analytics = &analytics;
         beforeFirstFrame = [this] { device().utcClock = [this] { return today; }; };
     }
