@@ -57,7 +57,7 @@ void GamePlayManager::ClickClaimDay() {
     giftBoxFromLogin = true;
     box->gameObject()->SetActive(true);
     int gems = UILogin7Day::kCountGem[static_cast<size_t>(UILogin7Day::TodayIndex())];
-    box->InitObject(1, {GlobalConstants::Gem}, {"x" + std::to_string(gems)});
+    box->InitObject(1, {GlobalConstants::Gem}, {std::string("x").append(std::to_string(gems))});
     box->PlayOpen();
 }
 

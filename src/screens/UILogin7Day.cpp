@@ -31,8 +31,8 @@ void ItemLoginDay::Init(int today, bool claimed) {
     bool taken = id < today || (id == today && claimed);
     if (imgKhung) imgKhung->sprite = taken ? sprClaimed : id == today ? sprToday : sprOpen;
     if (imgClaimed) imgClaimed->SetActive(taken);
-    if (txtDay) txtDay->text = "DAY " + std::to_string(id + 1);
-    if (txtCount) txtCount->text = "x" + std::to_string(countGem);
+    if (txtDay) txtDay->text = std::string("DAY ").append(std::to_string(id + 1));
+    if (txtCount) txtCount->text = std::string("x").append(std::to_string(countGem));
 }
 
 void UILogin7Day::Awake() {
