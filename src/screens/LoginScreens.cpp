@@ -180,8 +180,11 @@ void buildGiftBox(GameObject* canvas, GamePlayManager& m) {
 }  // namespace
 
 void BuildLoginScreens(GameObject* canvas, GamePlayManager& m) {
-    // The play screen's gift control, under the level label; its dot says a gift waits.
-    GameObject* b = button(canvas, "btnGift", "art/ui/btn_round.svg", {-440, 694}, {110, 118},
+    // The play screen's gift control, under the level label; its dot says a gift waits. It hangs
+    // from the label so that it draws, and takes presses, below every popup built before it.
+    GameObject* label = canvas->find("levelPill");
+    GameObject* b = button(label ? label : canvas, "btnGift", "art/ui/btn_round.svg",
+                           label ? Vec2{-140, -136} : Vec2{-440, 694}, {110, 118},
                            [] { gp()->ClickButtonGift(); });
     image(b, "icon", "art/ui/icon_gift.svg", {0, 4}, {70, 70});
     m.notiGift = image(b, "notiGift", "art/ui/red_dot.svg", {38, 42}, {34, 34})->gameObject();
