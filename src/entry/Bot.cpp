@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/desktop/HouseAdsView.h"
 #include "screens/GamePlayManager.h"
+#include "screens/OpenBox.h"
 #include "screens/UIPenColtroller.h"
 
 using platform::GameObject;
@@ -230,6 +231,40 @@ void Bot::playSceneLevel() {
     wait_ = 8;
 }
 
+bool Bot::claimDailyGift(GamePlayManager& gp) {
+    // The daily gift: open today's box, take it as it is (no video), close the ladder.
+    if (gp.popupGiftBox && gp.popupGiftBox->activeInHierarchy()) {
+        if (auto* box = gp.popupGiftBox->GetComponent<OpenBox>(); box && box->btnClaim) {
+            auto* b = box->btnClaim->GetComponent<platform::Button>();
+            if (b && b->interactable && box->btnClaim->activeInHierarchy()) {
+                tap(box->btnClaim.get());
+                wait_ = 10;
+            }
+        }
+        return true;
+    }
+    if (gp.popupLogin7Day && gp.popupLogin7Day->activeInHierarchy()) {
+        GameObject* claim =
+            gp.contentLogin7Day ? gp.contentLogin7Day->find("btnClaimDay") : nullptr;
+        GameObject* close = gp.contentLogin7Day ? gp.contentLogin7Day->find("btnClose") : nullptr;
+        if (claim && claim->activeInHierarchy())
+            tap(claim);
+        else if (close)
+            tap(close);
+        wait_ = 25;  // the ladder or the box pops in
+        return true;
+    }
+    // A waiting gift, once the tutorials are behind: the bot asks for it before its next stroke.
+    LevelManager* lm = LevelManager::Current();
+    if (gp.notiGift && gp.notiGift->activeInHierarchy() && gp.btnGift && gp.currentLevel > 3 &&
+        lm && !lm->isWin && !gp.show_win) {
+        tap(gp.btnGift.get());
+        wait_ = 25;
+        return true;
+    }
+    return false;
+}
+
 void Bot::poll(InputFrame& out) {
     if (!script_.empty()) {
         out = std::move(script_.front());
@@ -273,6 +308,7 @@ void Bot::poll(InputFrame& out) {
         return;
     }
     if (gp->commingSoon && gp->commingSoon->activeInHierarchy()) return;
+    if (claimDailyGift(*gp)) return;
 
     LevelManager* lm = LevelManager::Current();
     if (lm && tracedLevel_ != lm) {

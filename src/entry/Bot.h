@@ -10,6 +10,7 @@
 #include "platform/Object.h"
 #include "platform/World.h"
 
+class GamePlayManager;
 class LevelManager;
 class checker;
 
@@ -36,6 +37,7 @@ class Bot final : public platform::InputSource {
     void traceCurrentLevel(LevelManager& lm);
     void trace(const std::vector<platform::Vec2>& pts, const std::vector<int>& order);
     void playSceneLevel();
+    bool claimDailyGift(GamePlayManager& gp);
     void act(const std::string& action, int level = 0);
     void pushPointer(platform::InputFrame::Pointer::Kind kind, platform::Vec3 worldPos);
     bool runErrands();

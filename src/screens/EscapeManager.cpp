@@ -22,6 +22,13 @@ void EscapeManager::Update() {
         case CurrentPopup::PopupSelectPen:
             gp->CloseShopPen();
             break;
+        case CurrentPopup::PopupLogin7Day:
+            gp->CloseLogin7Day();
+            break;
+        case CurrentPopup::PopupGiftBox:
+            // The gift stays waiting: the box closes, back to the ladder.
+            gp->CloseGiftBox();
+            break;
         case CurrentPopup::PopupFreeGem:
             gp->CloseFreeGem();
             break;

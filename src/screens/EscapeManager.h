@@ -8,7 +8,9 @@ enum class CurrentPopup {
     Setting = 2,
     PopupRate = 3,
     PopupFreeGem = 4,
-    PopupSelectPen = 5
+    PopupSelectPen = 5,
+    PopupLogin7Day = 6,
+    PopupGiftBox = 7
 };
 
 class EscapeManager : public Singleton<EscapeManager> {

@@ -120,6 +120,20 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     void ClickButtonSetting();
     void ClickButtonCloseSetting();
 
+    // Daily login and gift box.
+    GO btnGift, notiGift;                 // the play screen's gift control and its dot
+    GO popupLogin7Day, contentLogin7Day;  // the seven-day ladder
+    GO popupGiftBox;                      // the gift box (OpenBox)
+    bool giftBoxFromLogin = false;        // the ladder opened the box and shows again after it
+    void ClickButtonGift();
+    void ShowLogin7Day();
+    void CloseLogin7Day();
+    void HideLogin7Day();
+    void ClickClaimDay();     // opens the box with today's gift
+    void ClickClaimGift();    // takes the gift as it is
+    void ClickClaimGiftX2();  // a rewarded video doubles its gems
+    void CloseGiftBox();
+
     // The path of the template for a level (e.g. "10Level5/Level3", "NewLevel/Level12").
     static std::string TemplatePath(int level, int first10Level);
 };

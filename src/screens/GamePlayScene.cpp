@@ -15,6 +15,7 @@
 #include "screens/EscapeManager.h"
 #include "screens/GamePlayManager.h"
 #include "screens/GemOfferScreens.h"
+#include "screens/LoginScreens.h"
 #include "screens/SceneLevelScenes.h"
 #include "screens/Shining.h"
 #include "screens/UILevelController.h"
@@ -465,4 +466,5 @@ void BuildGamePlayScene(platform::World& w) {
     BuildPenShop(canvas, *m);
     BuildSettings(canvas, *m);
     BuildGemOfferScreens(canvas, *m);
+    BuildLoginScreens(canvas, *m);
 }

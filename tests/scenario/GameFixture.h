@@ -31,6 +31,7 @@
 #include "save/FileIOHelper.h"
 #include "screens/GamePlayManager.h"
 #include "screens/UILevelController.h"
+#include "screens/UILogin7Day.h"
 #include "services/RemoteConfigControl.h"
 
 namespace scenario {
@@ -73,6 +74,9 @@ class GameFixture : public ::testing::Test {
         makeWorld();
         ASSERT_TRUE(runUntil(playing, 100)) << "the play scene never came up";
         step(2);  // the level's rules start and the controls settle
+        // Today's gift would open by itself over the level: taken (in memory) unless a test
+        // is about it.
+        if (!keepDailyGift && UILogin7Day::GiftWaiting()) UILogin7Day::MarkGiftTaken();
     }
 
     // Starts the game on the data folder as it stands and runs no frame.
@@ -232,6 +236,8 @@ class GameFixture : public ::testing::Test {
     const std::filesystem::path& dataFolder() const { return data_; }
     float now() const { return world_->time().time; }
 
+    // Leaves today's gift waiting at each launch.
+    bool keepDailyGift = false;
     // What the next launch's device reports.
     platform::NetworkReachability network = platform::NetworkReachability::ViaLocalAreaNetwork;
     // Runs after game::Start, before the first frame.

@@ -96,6 +96,16 @@ void openFreeGems(render_test::Harness& h) {
     GamePlayManager::Instance()->OpenFreeGem();
     h.frames(20);  // the panel has popped in
 }
+void openDailyLogin(render_test::Harness& h) {
+    runUntil(h, levelUp);  // a new profile: day 1's gift waits
+    GamePlayManager::Instance()->ShowLogin7Day();
+    h.frames(20);
+}
+void openGiftBox(render_test::Harness& h) {
+    openDailyLogin(h);
+    GamePlayManager::Instance()->ClickClaimDay();
+    h.frames(75);  // opened, slots out, claim controls live
+}
 
 const Screen kScreens[] = {
     {"level1-tutorial",
@@ -129,6 +139,10 @@ const Screen kScreens[] = {
     {"pen-shop-1080", openPenShop, false, 1080, 1920},
     {"settings-1080", openSettings, false, 1080, 1920},
     {"free-gems-1080", openFreeGems, false, 1080, 1920},
+    {"daily-login", openDailyLogin},
+    {"gift-box", openGiftBox},
+    {"daily-login-1080", openDailyLogin, false, 1080, 1920},
+    {"gift-box-1080", openGiftBox, false, 1080, 1920},
     {"house-interstitial",
      [](render_test::Harness& h) {
          runUntil(h, levelUp);
