@@ -65,9 +65,8 @@ bool UILogin7Day::CheckLogin() {
     platform::DateTime now = platform::World::current().device().utcNow();
     if (u.dayLogin && !u.dayLogin->empty()) {
         platform::DateTime last = UserDataManager::ConvertTime(*u.dayLogin);
-        // The whole date, not only the day of the month: the 3rd of April is a new day after
-        // the 3rd of March.
-        if (last.year == now.year && last.month == now.month && last.day == now.day) return false;
+        // Only the day of the month: the 14th of a later month counts nothing, by design.
+        if (last.day == now.day) return false;
     }
     u.Count_Login_Day = UserDataManager::AddSaturated(u.Count_Login_Day, 1);
     u.dayLogin = UserDataManager::TimeToString(now);

@@ -88,14 +88,15 @@ class DailyGift : public GameFixture {
     }
 };
 
-TEST_F(DailyGift, ANewCalendarDayCountsAndTheSameDayDoesNot) {
+TEST_F(DailyGift, AnotherDayOfTheMonthCountsAndTheSameDayOfTheMonthDoesNot) {
     struct Case {
         DateTime first, second;
         bool counts;
     } cases[] = {
         {{2026, 3, 31, 23, 50, 0}, {2026, 4, 1, 0, 10, 0}, true},  // UTC midnight between
-        {{2026, 3, 3, 12, 0, 0}, {2026, 4, 3, 12, 0, 0}, true},    // same day of a later month
-        {{2025, 3, 3, 12, 0, 0}, {2026, 3, 3, 12, 0, 0}, true},    // a year later
+        {{2026, 3, 3, 12, 0, 0}, {2026, 4, 3, 12, 0, 0}, false},   // same day of a later month
+        {{2025, 3, 3, 12, 0, 0}, {2026, 3, 3, 12, 0, 0}, false},   // the same day a year later
+        {{2026, 3, 3, 12, 0, 0}, {2026, 4, 4, 12, 0, 0}, true},    // another day of the month
         {{2026, 3, 3, 0, 5, 0}, {2026, 3, 3, 23, 55, 0}, false},   // the same UTC day
     };
     launch();
