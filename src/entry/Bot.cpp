@@ -8,9 +8,9 @@
 #include "level/LevelManager.h"
 #include "level/LevelSolver.h"
 #include "level/SceneLevels.h"
-#include "platform/Collider2D.h"
 #include "platform/Log.h"
 #include "platform/desktop/HouseAdsView.h"
+#include "platform/physics/Collider2D.h"
 #include "screens/GamePlayManager.h"
 #include "screens/UIPenColtroller.h"
 

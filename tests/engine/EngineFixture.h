@@ -22,6 +22,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
+#include "platform/engine/Engine.h"
 
 namespace enginetest {
 
@@ -109,6 +110,7 @@ class EngineFixture : public ::testing::Test {
     static constexpr float kFrame = Time::kFixedDeltaTime;
 
     EngineFixture() : resources(dir.path() / "content") {
+        RegisterEngineComponents();
         journal().clear();
         device.dataPath = dir.path() / "data";
         device.screen = {540, 960};

@@ -3,7 +3,7 @@
 // still meets it, contacts of the points added up to a frame arrive before that frame's Update,
 // and a pair needs a Rigidbody2D on one side.
 #include "EngineFixture.h"
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
 
 namespace enginetest {
 namespace {
