@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/Audio.h"
-#include "platform/Collider2D.h"
 #include "platform/Device.h"
 #include "platform/StoredSettings.h"
 #include "platform/World.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
 
 namespace {

@@ -6,11 +6,13 @@
 #include "level/LevelManager.h"
 #include "level/SceneLevels.h"
 #include "platform/Resources.h"
+#include "platform/engine/Engine.h"
 #include "screens/ItemFly.h"
 
 namespace game {
 
 void RegisterComponents() {
+    platform::RegisterEngineComponents();
     auto& r = platform::ComponentRegistry::instance();
     r.add<LevelManager>("LevelManager", [](LevelManager& c, const platform::FieldReader& f) {
         f.get("hint", c.hint, true);
@@ -42,18 +44,21 @@ void RegisterComponents() {
             c.textureHeight > 4096)
             f.fail("textureWidth", "expected a texture of at most 4096 x 4096 pixels");
     });
-    r.add<ImposterControl>("ImposterControl", [](ImposterControl& c, const platform::FieldReader& f) {
-        int state = 0;
-        f.get("state", state);
-        if (state < 0 || state > 5) f.fail("state", "expected a state from 0 (Idle) to 5 (Die)");
-        c.state = static_cast<stateImposter>(state);
-        f.get("speed", c.speed);
-    });
+    r.add<ImposterControl>("ImposterControl",
+                           [](ImposterControl& c, const platform::FieldReader& f) {
+                               int state = 0;
+                               f.get("state", state);
+                               if (state < 0 || state > 5)
+                                   f.fail("state", "expected a state from 0 (Idle) to 5 (Die)");
+                               c.state = static_cast<stateImposter>(state);
+                               f.get("speed", c.speed);
+                           });
     r.add<RaycastClick>("RaycastClick", nullptr);
-    r.add<ImposterSpawner>("ImposterSpawner", [](ImposterSpawner& c, const platform::FieldReader& f) {
-        f.get("target", c.target, true);
-        f.get("delay", c.delay);
-    });
+    r.add<ImposterSpawner>("ImposterSpawner",
+                           [](ImposterSpawner& c, const platform::FieldReader& f) {
+                               f.get("target", c.target, true);
+                               f.get("delay", c.delay);
+                           });
     r.add<checker>("checker", [](checker& c, const platform::FieldReader& f) {
         f.get("totalpoint", c.totalpoint, true);
         f.get("first", c.first);

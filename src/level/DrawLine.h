@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/Animator.h"
-#include "platform/Collider2D.h"
 #include "platform/Component.h"
 #include "platform/Resources.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
 
 class DrawLine : public platform::Component {

@@ -5,8 +5,8 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/physics/CollisionWorld.h"
 #include "platform/World.h"
+#include "platform/physics/WorldColliders.h"
 
 using platform::Vec2;
 
@@ -52,7 +52,7 @@ void DrawLines::OnMouseDown() {
 void DrawLines::query() {
     auto& w = world();
     Vec2 p = w.camera().ScreenToWorldPoint(w.input().mousePosition()).xy();
-    hit = w.collisionWorld().rayCast(p, p);
+    hit = platform::physics::collisionWorld(w).rayCast(p, p);
 }
 
 void DrawLines::Update() {
@@ -79,8 +79,10 @@ void DrawLines::UpdateTexture() {
     if (!Drawing) lastPos = C;
     const Vector2Int L = lastPos;
     const int r = erSize;
-    const int x0 = std::clamp(std::min(C.x, L.x) - r, 0, W), x1 = std::clamp(std::max(C.x, L.x) + r, 0, W);
-    const int y0 = std::clamp(std::min(C.y, L.y) - r, 0, H), y1 = std::clamp(std::max(C.y, L.y) + r, 0, H);
+    const int x0 = std::clamp(std::min(C.x, L.x) - r, 0, W),
+              x1 = std::clamp(std::max(C.x, L.x) + r, 0, W);
+    const int y0 = std::clamp(std::min(C.y, L.y) - r, 0, H),
+              y1 = std::clamp(std::max(C.y, L.y) + r, 0, H);
     const float dx = static_cast<float>(C.x - L.x), dy = static_cast<float>(C.y - L.y);
     const float len2 = dx * dx + dy * dy;
     const float rr = static_cast<float>(r * r);
@@ -90,7 +92,8 @@ void DrawLines::UpdateTexture() {
         for (int x = x0; x < x1; ++x) {
             float qx = static_cast<float>(C.x), qy = static_cast<float>(C.y);
             if (Drawing) {
-                float t = (static_cast<float>(x - L.x) * dx + static_cast<float>(y - L.y) * dy) / len2;
+                float t =
+                    (static_cast<float>(x - L.x) * dx + static_cast<float>(y - L.y) * dy) / len2;
                 t = std::clamp(t, 0.0f, 1.0f);
                 qx = static_cast<float>(L.x) + dx * t;
                 qy = static_cast<float>(L.y) + dy * t;

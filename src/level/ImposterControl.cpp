@@ -1,9 +1,9 @@
 #include "level/ImposterControl.h"
 
-#include "platform/Collider2D.h"
 #include "platform/Log.h"
-#include "platform/physics/CollisionWorld.h"
 #include "platform/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/WorldColliders.h"
 
 float ImposterControl::PathHeight(float screenWidth, float screenHeight) {
     float r = screenWidth / screenHeight;
@@ -98,9 +98,9 @@ void RaycastClick::FixedUpdate() {
     auto& w = world();
     if (!w.input().GetMouseButtonDown()) return;
     platform::Vec2 from = w.camera().ScreenToWorldPoint(w.input().mousePosition()).xy();
-    auto hit = w.collisionWorld().rayCast(from, {from.x, from.y - 0.1f});
+    auto hit = platform::physics::collisionWorld(w).rayCast(from, {from.x, from.y - 0.1f});
     if (!hit) return;
-    platform::Collider2D* c = w.colliderById(hit->collider);
+    platform::Collider2D* c = platform::physics::colliderById(w, hit->collider);
     if (!c) return;
     platform::Log::write("Hit " + c->gameObject()->name());
     if (c->gameObject()->tag == "Imposter") {

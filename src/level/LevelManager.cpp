@@ -3,7 +3,7 @@
 #include "app/GameManager.h"
 #include "app/UserDataManager.h"
 #include "level/LevelHost.h"
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
 
 using platform::GameObject;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Collider2D.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/physics/Collider2D.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ constexpr const char* kLevelKey = "level";
 checker* findChecker(platform::World& w) {
     checker* found = nullptr;
     w.forEachObject([&](platform::GameObject& g) {
-        if (!found && g.name() == "checker" && g.activeInHierarchy()) found = g.GetComponent<checker>();
+        if (!found && g.name() == "checker" && g.activeInHierarchy())
+            found = g.GetComponent<checker>();
     });
     return found;
 }

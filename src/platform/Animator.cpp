@@ -4,12 +4,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/Animated.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/render/Renderers.h"
-#include "platform/ui/UI.h"
 
 namespace platform {
 
@@ -67,15 +66,16 @@ void Animator::sample() {
                 break;
             case AnimationTrack::Property::Alpha: {
                 float alpha = lerpf(k0.number, b.number, u);
-                if (auto* sr = go->GetComponent<SpriteRenderer>()) sr->color.a = alpha;
-                if (auto* g = go->GetComponent<Graphic>()) g->color.a = alpha;
+                for (auto& c : go->components())
+                    if (auto* p = dynamic_cast<AnimatedProperties*>(c.get()))
+                        p->setAnimatedAlpha(alpha);
                 break;
             }
             case AnimationTrack::Property::Sprite:
-                if (time_ >= k0.time) {
-                    if (auto* sr = go->GetComponent<SpriteRenderer>()) sr->sprite = k0.text;
-                    if (auto* im = go->GetComponent<Image>()) im->sprite = k0.text;
-                }
+                if (time_ >= k0.time)
+                    for (auto& c : go->components())
+                        if (auto* p = dynamic_cast<AnimatedProperties*>(c.get()))
+                            p->setAnimatedSprite(k0.text);
                 break;
             case AnimationTrack::Property::Active:
                 if (time_ >= k0.time && go != gameObject()) go->SetActive(k0.flag);

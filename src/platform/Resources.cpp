@@ -14,11 +14,8 @@
 
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
-#include "platform/Collider2D.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "platform/render/Renderers.h"
-#include "platform/ui/UI.h"
 
 namespace platform {
 
@@ -498,48 +495,7 @@ void FieldReader::get(const char* f, PrefabRef& out, bool required) const {
 // ---------------------------------------------------------------------------------------------
 // Registry of component types
 
-static void registerEngineComponents(ComponentRegistry& r) {
-    constexpr int kOrder = limits::kMaxSortingOrder;
-    r.add<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& c, const FieldReader& f) {
-        f.get("sprite", c.sprite);
-        f.get("size", c.size, 0, limits::kMaxMagnitude);
-        f.get("color", c.color);
-        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
-        f.get("flipX", c.flipX);
-        bool enabled = true;
-        f.get("enabled", enabled);
-        c.setEnabled(enabled);
-    });
-    r.add<LineRenderer>("LineRenderer", [](LineRenderer& c, const FieldReader& f) {
-        f.get("width", c.width, 0, limits::kMaxMagnitude);
-        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
-        f.get("outlineWidth", c.outlineWidth, 0, limits::kMaxMagnitude);
-        f.get("outlineColor", c.outlineColor);
-        int count = 0;
-        f.get("positionCount", count, 0, limits::kMaxPositionCount);
-        c.setPositionCount(count);
-    });
-    r.add<Rigidbody2D>("Rigidbody2D", nullptr);
-    r.add<CircleCollider2D>("CircleCollider2D", [](CircleCollider2D& c, const FieldReader& f) {
-        float radius = c.radius();
-        f.get("radius", radius, true);
-        if (radius <= 0) f.fail("radius", "must be positive");
-        c.setRadius(radius);
-        f.get("offset", c.offset);
-        f.get("isTrigger", c.isTrigger);
-    });
-    r.add<BoxCollider2D>("BoxCollider2D", [](BoxCollider2D& c, const FieldReader& f) {
-        Vec2 size = c.size();
-        f.get("size", size, true);
-        if (size.x <= 0 || size.y <= 0) f.fail("size", "must be positive");
-        c.setSize(size);
-        f.get("offset", c.offset);
-        f.get("isTrigger", c.isTrigger);
-    });
-    r.add<EdgeCollider2D>("EdgeCollider2D", [](EdgeCollider2D& c, const FieldReader& f) {
-        f.get("edgeRadius", c.edgeRadius, 0, limits::kMaxMagnitude);
-        f.get("isTrigger", c.isTrigger);
-    });
+void RegisterCoreComponents(ComponentRegistry& r) {
     r.add<Animator>("Animator", [](Animator& c, const FieldReader& f) {
         if (f.has("states")) {
             try {
@@ -558,31 +514,10 @@ static void registerEngineComponents(ComponentRegistry& r) {
         f.get("loop", c.loop);
         f.get("playOnAwake", c.playOnAwake);
     });
-    r.add<Canvas>("Canvas", [](Canvas& c, const FieldReader& f) {
-        f.get("order", c.sortingOrder, -kOrder - 1, kOrder);
-    });
-    r.add<Image>("Image", [](Image& c, const FieldReader& f) {
-        f.get("sprite", c.sprite);
-        f.get("size", c.size, 0, limits::kMaxMagnitude);
-        f.get("color", c.color);
-        f.get("raycastTarget", c.raycastTarget);
-    });
-    r.add<Text>("Text", [](Text& c, const FieldReader& f) {
-        f.get("text", c.text);
-        f.get("fontSize", c.fontSize, 1, 1000);
-        f.get("size", c.size, 0, limits::kMaxMagnitude);
-        f.get("color", c.color);
-    });
-    r.add<Button>("Button",
-                  [](Button& c, const FieldReader& f) { f.get("interactable", c.interactable); });
 }
 
 ComponentRegistry& ComponentRegistry::instance() {
-    static ComponentRegistry reg = [] {
-        ComponentRegistry r;
-        registerEngineComponents(r);
-        return r;
-    }();
+    static ComponentRegistry reg;
     return reg;
 }
 

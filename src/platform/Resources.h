@@ -136,7 +136,9 @@ class FieldReader {
     Resources& resources_;
 };
 
-// Type name -> how to add and configure that component.
+// Type name -> how to add and configure that component. Each engine module registers its own
+// types (RegisterCoreComponents and the ones of render/, ui/ and physics/);
+// RegisterEngineComponents (platform/engine) does all of them.
 class ComponentRegistry {
   public:
     // Creating and configuring are apart: a template makes every component of the copy first,
@@ -161,6 +163,9 @@ class ComponentRegistry {
   private:
     std::map<std::string, Entry> factories_;
 };
+
+// Animator and AudioSource.
+void RegisterCoreComponents(ComponentRegistry& registry);
 
 class Resources {
   public:

@@ -4,13 +4,10 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "platform/Collider2D.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
-#include "platform/physics/CollisionWorld.h"
-#include "platform/ui/UI.h"
 
 namespace platform {
 
@@ -33,7 +30,6 @@ World::World(WorldServices services)
     : services_(services),
       scheduler_(std::make_unique<Scheduler>()),
       tweens_(std::make_unique<Tweens>()),
-      collisions_(std::make_unique<physics::CollisionWorld>()),
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
     if (!services_.clock || !services_.device || !services_.settings || !services_.resources ||
@@ -49,7 +45,6 @@ World::World(WorldServices services)
 
 World::~World() {
     // Tear down without running game hooks: the game is over.
-    colliders_.clear();
     objects_.clear();
     scheduler_.reset();
     if (g_current == this) g_current = nullptr;
@@ -247,16 +242,13 @@ void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
     }
 }
 
-void World::registerCollider(Collider2D* c) {
-    colliders_.push_back(c);
+void World::attachPhysics(std::unique_ptr<WorldPhysics> physics) {
+    if (physics_) throw EngineError("the world's physics is already attached");
+    physics_ = std::move(physics);
 }
-void World::unregisterCollider(Collider2D* c) {
-    std::erase(colliders_, c);
-}
-Collider2D* World::colliderById(uint32_t id) const {
-    for (auto* c : colliders_)
-        if (c->colliderId() == id) return c;
-    return nullptr;
+void World::attachPointerRouter(std::unique_ptr<PointerRouter> router) {
+    if (pointer_) throw EngineError("the world's pointer router is already attached");
+    pointer_ = std::move(router);
 }
 
 void World::runStarts() {
@@ -280,14 +272,6 @@ void World::runStarts() {
     }
 }
 
-static void sendTrigger(GameObject* go, Collider2D* other) {
-    std::vector<Component*> comps;
-    for (auto& c : go->components()) comps.push_back(c.get());
-    for (auto* c : comps)
-        if (c->isActiveAndEnabled())
-            guarded("OnTriggerEnter2D", c, [c, other] { c->OnTriggerEnter2D(other); });
-}
-
 void World::updatePhysics(float dt) {
     fixedAccumulator_ += dt;
     int steps = 0;
@@ -303,69 +287,22 @@ void World::updatePhysics(float dt) {
 
     // Contacts are brought up to date every frame, so a release always sees the contacts of
     // every point added up to the previous frame.
-    for (auto* c : colliders_)
-        if (c->isActiveAndEnabled()) c->sync();
-    std::vector<physics::ContactBegin> begins;
-    collisions_->updateContacts(begins);
-    for (auto& b : begins) {
-        Ref<Collider2D> a = colliderById(b.a), o = colliderById(b.b);
-        if (!a || !o) continue;
-        GameObject* ga = a->gameObject();
-        GameObject* gb = o->gameObject();
-        if (ga->activeInHierarchy()) sendTrigger(ga, o.get());
-        if (a && o && gb->activeInHierarchy()) sendTrigger(gb, a.get());
-    }
+    if (physics_) physics_->updateContacts();
 }
 
 void World::routePointer() {
     events_.overUI_ = false;
     Vec3 world = camera_.ScreenToWorldPoint(input_.mousePosition());
     if (input_.GetMouseButtonDown()) {
-        // Topmost raycast target on any canvas: the last one drawn.
-        GameObject* hit = nullptr;
-        int bestCanvas = -1 << 30;
-        forEachObject([&](GameObject& g) {
-            if (!g.activeInHierarchy()) return;
-            auto* gr = g.GetComponent<Graphic>();
-            if (!gr || !gr->enabled() || !gr->raycastTarget) return;
-            const GameObject* root = &g;
-            int order = 0;
-            for (const GameObject* p = &g; p; p = p->parent())
-                if (auto* cv = p->GetComponent<Canvas>()) {
-                    root = p;
-                    order = cv->sortingOrder;
-                }
-            if (root == &g && !g.GetComponent<Canvas>()) return;  // not on a canvas
-            Bounds b = uiWorldBounds(g, gr->size);
-            if (world.x < b.min.x || world.x > b.max.x || world.y < b.min.y || world.y > b.max.y)
-                return;
-            if (order >= bestCanvas) {
-                bestCanvas = order;
-                hit = &g;
-            }
-        });
-        events_.overUI_ = hit != nullptr;
-        GameObject* buttonObj = nullptr;
-        for (GameObject* p = hit; p; p = p->parent())
-            if (auto* b = p->GetComponent<Button>()) {
-                if (b->interactable && b->enabled()) buttonObj = p;
-                break;
-            }
-        events_.pressed_ = buttonObj;
-        events_.selected_ = buttonObj;
+        GameObject* button = nullptr;
+        events_.overUI_ = pointer_ && pointer_->press(world.xy(), button);
+        events_.pressed_ = button;
+        events_.selected_ = button;
         pressStart_ = input_.mousePosition();
     }
     if (input_.GetMouseButtonUp()) {
-        if (GameObject* p = events_.pressed_.get()) {
-            auto* b = p->GetComponent<Button>();
-            Bounds bb = uiWorldBounds(*p, b->hitSize());
-            bool inside = world.x >= bb.min.x && world.x <= bb.max.x && world.y >= bb.min.y &&
-                          world.y <= bb.max.y;
-            float dragged = Vec2::distance(pressStart_, input_.mousePosition()) /
-                            std::max(1.0f, camera_.pixelsPerUnit()) * kCanvasPixelsPerUnit;
-            if (inside && dragged < 40.0f && b->interactable && p->activeInHierarchy())
-                clicks_.push_back(b);
-        }
+        if (GameObject* p = pointer_ ? events_.pressed_.get() : nullptr)
+            pointer_->release(*p, world.xy(), Vec2::distance(pressStart_, input_.mousePosition()));
         events_.pressed_ = nullptr;
     }
 }
@@ -414,27 +351,19 @@ void World::Tick() {
     } else if (input_.GetMouseButtonDown()) {
         pointerDownCollider_ = nullptr;
         Vec3 w = camera_.ScreenToWorldPoint(input_.mousePosition());
-        if (auto hit = collisions_->queryPoint(w.xy()))
-            if (Collider2D* c = colliderById(hit->collider)) {
-                pointerDownCollider_ = c->gameObject();
-                for (auto& comp : c->gameObject()->components())
-                    if (comp->isActiveAndEnabled())
-                        guarded("OnMouseDown", comp.get(), [&comp] { comp->OnMouseDown(); });
-            }
+        if (GameObject* g = physics_ ? physics_->objectAt(w.xy()) : nullptr) {
+            pointerDownCollider_ = g;
+            for (auto& comp : g->components())
+                if (comp->isActiveAndEnabled())
+                    guarded("OnMouseDown", comp.get(), [&comp] { comp->OnMouseDown(); });
+        }
     } else if (input_.GetMouseButton()) {
         if (GameObject* g = pointerDownCollider_.get())
             for (auto& comp : g->components())
                 if (comp->isActiveAndEnabled())
                     guarded("OnMouseDrag", comp.get(), [&comp] { comp->OnMouseDrag(); });
     }
-    auto clicks = std::move(clicks_);
-    clicks_.clear();
-    for (auto& b : clicks) {
-        if (!b || !b->interactable || !b->gameObject()->activeInHierarchy()) continue;
-        Button* button = b.get();
-        if (Button::clickSound) guarded("clickSound", button, [] { Button::clickSound(); });
-        if (button->onClick) guarded("onClick", button, [button] { button->onClick(); });
-    }
+    if (pointer_) pointer_->runClicks();
     auto snapshot = components_;
     for (auto* c : snapshot)
         if (c->started_ && c->isActiveAndEnabled() && !c->gameObject_->destroyRequested_)

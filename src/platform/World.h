@@ -26,16 +26,12 @@
 #include "platform/Resources.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
+#include "platform/WorldParts.h"
 
 namespace platform {
 
-namespace physics {
-class CollisionWorld;
-}
 class Scheduler;
 class Tweens;
-class Collider2D;
-class Button;
 
 class Scene {
   public:
@@ -135,16 +131,16 @@ class World {
     AudioDevice& audio() { return *services_.audio; }
     Scheduler& scheduler() { return *scheduler_; }
     Tweens& tweens() { return *tweens_; }
-    physics::CollisionWorld& collisionWorld() { return *collisions_; }
+    // The collision module and the user interface attach their parts of the frame once
+    // (WorldParts.h); nullptr until a collider or a canvas has woken in this world.
+    WorldPhysics* physics() { return physics_.get(); }
+    void attachPhysics(std::unique_ptr<WorldPhysics> physics);
+    PointerRouter* pointerRouter() { return pointer_.get(); }
+    void attachPointerRouter(std::unique_ptr<PointerRouter> router);
 
     // Every object of every loaded scene, depth first in hierarchy order (the draw order of
     // the user interface).
     void forEachObject(const std::function<void(GameObject&)>& fn) const;
-
-    // Engine-internal registration.
-    void registerCollider(Collider2D* c);
-    void unregisterCollider(Collider2D* c);
-    Collider2D* colliderById(uint32_t id) const;
 
   private:
     // Declared first so it is destroyed last, after every object that may still reach it.
@@ -170,7 +166,8 @@ class World {
     Camera camera_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Tweens> tweens_;
-    std::unique_ptr<physics::CollisionWorld> collisions_;
+    std::unique_ptr<WorldPhysics> physics_;
+    std::unique_ptr<PointerRouter> pointer_;
 
     struct SceneEntry {
         std::string name;
@@ -189,7 +186,6 @@ class World {
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> toDestroy_;
     std::vector<Component*> componentsToDestroy_;
-    std::vector<Collider2D*> colliders_;
     int batchDepth_ = 0;
     uint64_t nextOrder_ = 1;
     double lastClock_ = 0;
@@ -198,7 +194,6 @@ class World {
     bool paused_ = false;
     Ref<GameObject> pointerDownCollider_;
     Vec2 pressStart_{};
-    std::vector<Ref<Button>> clicks_;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LevelValidator.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ json penCatalogue(int count) {
 class ValidatorTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillora-levels-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = dir_.path();
         // The shipped waypoint and stroke templates: the geometry the game uses.
         fs::create_directories(root_ / "templates/Prefabs");
         for (const char* f : {"Point.json", "Line.json"})
@@ -82,7 +81,6 @@ class ValidatorTest : public testing::Test {
         for (const char* f : {"art/a_first.svg", "art/a_success.svg", "art/ui/waypoint.svg"})
             write(f, "<svg/>");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void write(const std::string& rel, const std::string& text) {
         fs::create_directories((root_ / rel).parent_path());
@@ -103,6 +101,7 @@ class ValidatorTest : public testing::Test {
         return s;
     }
 
+    testsupport::TempDir dir_{"quillora-levels"};
     fs::path root_;
 };
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LevelValidator.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,16 +20,14 @@ using nlohmann::json;
 class SceneLevelValidator : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillora-scenes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = dir_.path();
         const fs::path src = QUILLORA_SOURCE_CONTENT;
         fs::create_directories(root_ / "templates");
-        fs::copy(src / "templates/Prefabs", root_ / "templates/Prefabs", fs::copy_options::recursive);
+        fs::copy(src / "templates/Prefabs", root_ / "templates/Prefabs",
+                 fs::copy_options::recursive);
         fs::copy(src / "art", root_ / "art", fs::copy_options::recursive);
         std::ifstream(src / "templates/SceneLevels/Level2.json") >> scene_;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     levels::LevelResult check(const json& doc) {
         fs::create_directories(root_ / "templates/SceneLevels");
@@ -48,6 +47,7 @@ class SceneLevelValidator : public testing::Test {
         return s;
     }
 
+    testsupport::TempDir dir_{"quillora-scenes"};
     fs::path root_;
     json scene_;
 };
@@ -71,10 +71,14 @@ TEST_F(SceneLevelValidator, ABadSceneIsNamed) {
         void (*spoil)(json&);
         const char* expected;
     } cases[] = {
-        {"count above the stars", [](json& d) { child(d, "checker")["components"][0]["totalpoint"] = 5; },
+        {"count above the stars",
+         [](json& d) { child(d, "checker")["components"][0]["totalpoint"] = 5; },
          "checker.totalpoint"},
         {"a planet over a star",
-         [](json& d) { child(d, "planets")["children"][0]["position"] = child(d, "points")["children"][1]["position"]; },
+         [](json& d) {
+             child(d, "planets")["children"][0]["position"] =
+                 child(d, "points")["children"][1]["position"];
+         },
          "no stroke touches every star"},
         {"a star without a collider",
          [](json& d) { child(d, "points")["children"][0]["components"].erase(1); },

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempDir.h"
+
 extern char** environ;
 
 namespace desktoptest {
@@ -116,25 +118,6 @@ inline bool onPath(const std::string& program) {
     return false;
 }
 
-// A temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillora-desktop-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 }  // namespace desktoptest

@@ -4,6 +4,7 @@
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/render/Renderers.h"
+#include "platform/ui/UI.h"
 
 namespace enginetest {
 namespace {
@@ -77,6 +78,26 @@ TEST_F(Animating, UnknownStateIsLoggedAndTheCurrentOneGoesOn) {
     EXPECT_EQ(animator->currentState(), "Spin");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("'Fly'"), std::string::npos);
+}
+
+TEST_F(Animating, AlphaAndSpriteKeysReachSpritesAndControlsAlike) {
+    // The animator knows neither class: each takes the keys it has a property for.
+    GameObject* badge = make("Badge", hero);
+    auto* picture = badge->AddComponent<Image>();
+    auto* label = badge->AddComponent<Text>();
+    auto* glow = badge->AddComponent<SpriteRenderer>();
+    animator->states["Fade"] = Animator::parseStates(nlohmann::json::parse(R"({"Fade": {
+      "length": 1, "tracks": [
+        {"target": "Badge", "property": "alpha", "keys": [[0, 1], [1, 0]]},
+        {"target": "Badge", "property": "sprite", "keys": [[0, "badge/a.png"], [0.5, "badge/b.png"]]}]}
+    })"))["Fade"];
+    animator->Play("Fade");
+    step(30);  // 0.6 s
+    for (float alpha : {picture->color.a, label->color.a, glow->color.a})
+        EXPECT_NEAR(alpha, 0.4f, 1e-3f);
+    EXPECT_EQ(picture->sprite, "badge/b.png");
+    EXPECT_EQ(glow->sprite, "badge/b.png");
+    EXPECT_EQ(label->text, "");
 }
 
 }  // namespace

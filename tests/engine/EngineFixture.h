@@ -22,6 +22,8 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
+#include "platform/engine/Engine.h"
+#include "support/TempDir.h"
 
 namespace enginetest {
 
@@ -78,26 +80,7 @@ class Hook : public Component {
     }
 };
 
-// A temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillora-engine-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 inline void writeFile(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -109,6 +92,7 @@ class EngineFixture : public ::testing::Test {
     static constexpr float kFrame = Time::kFixedDeltaTime;
 
     EngineFixture() : resources(dir.path() / "content") {
+        RegisterEngineComponents();
         journal().clear();
         device.dataPath = dir.path() / "data";
         device.screen = {540, 960};
@@ -139,7 +123,7 @@ class EngineFixture : public ::testing::Test {
     // Screen pixel of a world point with the fixture's camera.
     Vec2 screenOf(Vec2 worldPoint) const { return world->camera().WorldToScreenPoint(worldPoint); }
 
-    TempDir dir;
+    TempDir dir{"quillora-engine"};
     ManualClock clock;
     BasicDevice device;
     MemorySettings settings;

@@ -4,9 +4,9 @@
 
 #include "EngineFixture.h"
 #include "platform/AdMediation.h"
-#include "platform/Collider2D.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/ui/UI.h"
 
 namespace enginetest {

@@ -1,7 +1,7 @@
 // Pointer input frame by frame, the camera's screen <-> world mapping with letterboxing, the
 // user interface's selection and clicks, and pointer hooks on colliders.
 #include "EngineFixture.h"
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/UI.h"
 

@@ -3,7 +3,8 @@
 // still meets it, contacts of the points added up to a frame arrive before that frame's Update,
 // and a pair needs a Rigidbody2D on one side.
 #include "EngineFixture.h"
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/WorldColliders.h"
 
 namespace enginetest {
 namespace {
@@ -174,6 +175,20 @@ TEST_F(Physics, ColliderBoundsFollowTheirObject) {
     go->setLocalPosition({-2, 0});
     step();
     EXPECT_NEAR(circle->bounds().center().x, -1, 1e-4f);
+}
+
+TEST_F(Physics, EachWorldHasItsOwnColliders) {
+    // A query before any collider woke finds nothing and does not break the first one.
+    EXPECT_FALSE(physics::collisionWorld(*world).rayCast({0, 1}, {0, -1}));
+    waypoint({0, 0}, 0.5f);
+    step();
+    auto hit = physics::collisionWorld(*world).rayCast({0, 1}, {0, -1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(physics::colliderById(*world, hit->collider)->gameObject()->name(), "Waypoint");
+
+    World other(WorldServices{&clock, &device, &settings, &resources, &audio, &input});
+    EXPECT_FALSE(physics::collisionWorld(other).rayCast({0, 1}, {0, -1}));
+    EXPECT_EQ(physics::colliderById(other, hit->collider), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Time and the frame loop: scaled game time, real time and frame time on an injected clock,
 // fixed 0.02 s physics steps, and the order of one frame's work.
 #include "EngineFixture.h"
-#include "platform/Collider2D.h"
 #include "platform/FrameTimes.h"
+#include "platform/physics/Collider2D.h"
 
 namespace enginetest {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class StandIn : public Component {
 };
 
 bool registerStandIns() {
+    platform::RegisterEngineComponents();
     auto& r = platform::ComponentRegistry::instance();
     r.add<StandIn>("LevelManager", [](StandIn& c, const FieldReader& f) {
         f.get("hint", c.hint, true);

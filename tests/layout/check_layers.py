@@ -20,16 +20,20 @@ GRAPH = {
     "services": ["app"],
     "app": ["save"],
     "save": ["base"],
-    "base": ["platform"],
+    "base": ["platform/engine"],
     "platform/web": ["platform/sdl", "platform/desktop"],
-    "platform/sdl": ["platform"],
-    "platform/desktop": ["platform"],
-    "platform/gallery": ["platform"],
-    "platform/record": ["platform"],
-    # The engine: its controls, render records and collision module are one layer with it.
+    "platform/sdl": ["platform/engine"],
+    "platform/desktop": ["platform/engine"],
+    "platform/gallery": ["platform/engine"],
+    "platform/record": ["platform/engine"],
+    # The engine: its registration on top, the controls over the render records, the collision
+    # module beside them, all over the core.
+    "platform/engine": ["platform/ui", "platform/physics"],
+    "platform/ui": ["platform/render"],
+    "platform/render": ["platform"],
+    "platform/physics": ["platform"],
     "platform": [],
 }
-ENGINE_PARTS = ("ui", "render", "physics")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -38,11 +42,37 @@ def node_of(rel):
     parts = rel.replace(os.sep, "/").split("/")
     if len(parts) == 1:
         return "entry"  # main.cpp belongs to the composition root
-    if parts[0] == "platform":
-        if len(parts) > 2 and parts[1] not in ENGINE_PARTS:
-            return "platform/" + parts[1]
-        return "platform"
-    return parts[0] if parts[0] in GRAPH else None
+    if parts[0] == "platform" and len(parts) > 2:
+        node = "platform/" + parts[1]
+    else:
+        node = parts[0]
+    return node if node in GRAPH else None
+
+
+def cycle(graph):
+    """A list of folders that depend on each other in a circle, or None."""
+    state, path = {}, []
+
+    def visit(node):
+        state[node] = "open"
+        path.append(node)
+        for nxt in graph.get(node, []):
+            if state.get(nxt) == "open":
+                return path[path.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt)
+                if found:
+                    return found
+        state[node] = "done"
+        path.pop()
+        return None
+
+    for node in graph:
+        if node not in state:
+            found = visit(node)
+            if found:
+                return found
+    return None
 
 
 def allowed(node):
@@ -88,9 +118,19 @@ def self_test():
         ("level/Bad.cpp", ["platform/sdl/Thing.h"], True),  # game code reaching SDL directly
         ("platform/Bad.cpp", ["base/Thing.h"], True),       # the engine reaching the game
         ("platform/sdl/Bad.cpp", ["platform/desktop/Thing.h"], True),  # sideways
+        # inside the engine: up from the core, up from render, sideways between modules
+        ("platform/Bad.cpp", ["platform/ui/Thing.h"], True),
+        ("platform/Bad.cpp", ["platform/physics/Thing.h"], True),
+        ("platform/render/Bad.cpp", ["platform/ui/Thing.h"], True),
+        ("platform/ui/Bad.cpp", ["platform/physics/Thing.h"], True),
+        ("platform/physics/Bad.cpp", ["platform/render/Thing.h"], True),
+        ("platform/ui/Bad.cpp", ["platform/engine/Thing.h"], True),
+        ("platform/newpart/Bad.cpp", [], True),  # a folder the graph does not draw
         ("screens/Good.cpp", ["app/Thing.h", "platform/ui/Thing.h"], False),
         ("entry/Good.cpp", ["platform/sdl/Thing.h", "screens/Thing.h"], False),
-        ("platform/ui/Good.cpp", ["platform/Thing.h"], False),
+        ("platform/ui/Good.cpp", ["platform/Thing.h", "platform/render/Thing.h"], False),
+        ("platform/engine/Good.cpp", ["platform/ui/Thing.h", "platform/physics/Thing.h"], False),
+        ("level/Good.cpp", ["platform/physics/Thing.h", "platform/render/Thing.h"], False),
     ]
     failed = 0
     for file, includes, caught in cases:
@@ -105,6 +145,17 @@ def self_test():
             if got != caught:
                 failed += 1
                 print(f"self-test: {file} including {includes}: caught={got}, wanted {caught}")
+    # The graph itself must be drawable: a circle would let two folders include each other.
+    graphs = [  # (graph, expected to have a cycle)
+        (GRAPH, False),
+        ({"a": ["b"], "b": ["c"], "c": ["a"]}, True),
+        ({"a": ["b", "c"], "b": ["c"], "c": []}, False),
+    ]
+    for graph, cyclic in graphs:
+        if bool(cycle(graph)) != cyclic:
+            failed += 1
+            print(f"self-test: cycle({graph}) = {cycle(graph)}, wanted cyclic={cyclic}")
+    cases += graphs
     print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
@@ -116,6 +167,10 @@ def main():
     args = ap.parse_args()
     if args.self_test:
         return self_test()
+    circle = cycle(GRAPH)
+    if circle:
+        print("the layer graph has a cycle: " + " -> ".join(circle))
+        return 1
     found = violations(args.src)
     for v in found:
         print(v)

@@ -7,9 +7,9 @@
 #include "level/DrawLines.h"
 #include "level/ImposterControl.h"
 #include "level/SceneLevels.h"
-#include "platform/Collider2D.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "services/ServiceTestWorld.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/record/Taped.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -129,22 +130,12 @@ struct MiniGame {
 
 class TapeTest : public ::testing::Test {
   protected:
-    std::filesystem::path dir_;
+    testsupport::TempDir dir_{"quillora-tape"};
     std::filesystem::path file_;
     std::vector<std::string> recorded_;
     static constexpr int kFrames = 8;
 
-    TapeTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillora-tape-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        file_ = dir_ / "run.qrec";
-    }
-    ~TapeTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    TapeTest() : file_(dir_ / "run.qrec") {}
 
     Header header() {
         Header h;

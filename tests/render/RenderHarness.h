@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/World.h"
+#include "platform/engine/Engine.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlFrontEnd.h"
@@ -22,6 +23,7 @@ struct Harness {
     explicit Harness(int width = 540, int height = 960,
                      std::filesystem::path content = QUILLORA_CONTENT_DIR)
         : resources(std::move(content)) {
+        platform::RegisterEngineComponents();
         platform::sdl::FrontEndOptions o;
         o.headless = true;
         o.width = width;

@@ -170,7 +170,7 @@ TEST(DataManager, LoadsAndSavesWithTheBuildKeyAndItsLogLines) {
     TempDir dir;
     save::DataManager& dm = save::DataManager::Instance();
     dm.SetDataFolder(dir.path());
-    const std::string path = dir.path() + "/GameData.dat";
+    const std::string path = dir / "GameData.dat";
     platform::LogCapture log;
 
     EXPECT_FALSE(dm.Load().has_value());

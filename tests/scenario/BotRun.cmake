@@ -2,21 +2,9 @@
 # leaves must decode to the expected progress.
 #   cmake -DQUILLORA=... -DPROFILE_TOOL=... -DDATA_DIR=... -DLEVELS=40 -DUNLOCK=41 -DLAST_PLAY=40
 #         -DGEMS=390 -P BotRun.cmake
-file(REMOVE_RECURSE "${DATA_DIR}")
-file(MAKE_DIRECTORY "${DATA_DIR}")
+include(${CMAKE_CURRENT_LIST_DIR}/BotCommon.cmake)
 
-execute_process(
-  COMMAND "${QUILLORA}" --headless --bot --play-levels ${LEVELS} --data-dir "${DATA_DIR}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "quillora ended with ${status}\n${out}\n${err}")
-endif()
-if(NOT out MATCHES "levels won: ${LEVELS} of ${LEVELS}")
-  string(REGEX MATCH "levels won: [^\n]*" summary "${out}")
-  message(FATAL_ERROR "the bot did not win every level: '${summary}'")
-endif()
+run_bot(${LEVELS})
 # The house ads run by default: the bot met interstitials and closed them after their countdown.
 if(DEFINED EXPECT_LOG AND NOT out MATCHES "${EXPECT_LOG}")
   message(FATAL_ERROR "the run never logged '${EXPECT_LOG}'\n${out}")

@@ -33,6 +33,7 @@
 #include "screens/UILevelController.h"
 #include "screens/UILogin7Day.h"
 #include "services/RemoteConfigControl.h"
+#include "support/TempDir.h"
 
 namespace scenario {
 
@@ -40,11 +41,7 @@ using platform::GameObject;
 using platform::Vec2;
 using platform::Vec3;
 
-inline std::filesystem::path makeTempFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using testsupport::makeTempFolder;
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

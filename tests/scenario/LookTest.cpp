@@ -5,7 +5,7 @@
 #include "GameFixture.h"
 #include "level/ConfettiArea.h"
 #include "level/StrokeLook.h"
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
 #include "screens/ConfettiBurst.h"
 #include "screens/EffectUpScore.h"
 #include "screens/EscapeManager.h"

@@ -26,6 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -33,11 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path makeTempFolder(const char* prefix) {
-    std::string pattern = (fs::temp_directory_path() / prefix).string() + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using testsupport::makeTempFolder;
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -3,24 +3,7 @@
 # same name (a failure that holds for root too). The game must win every level, tell the
 # player once, log every failed save moment and leave the old save file as it was.
 #   cmake -DQUILLORA=... -DDATA_DIR=... -P UnwritableSave.cmake
-file(REMOVE_RECURSE "${DATA_DIR}")
-file(MAKE_DIRECTORY "${DATA_DIR}")
-
-function(run_bot levels)
-  execute_process(
-    COMMAND "${QUILLORA}" --headless --bot --play-levels ${levels} --data-dir "${DATA_DIR}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "quillora ended with ${status}\n${out}\n${err}")
-  endif()
-  if(NOT out MATCHES "levels won: ${levels} of ${levels}")
-    string(REGEX MATCH "levels won: [^\n]*" summary "${out}")
-    message(FATAL_ERROR "the bot did not win every level: '${summary}'\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/BotCommon.cmake)
 
 run_bot(1)
 set(save "${DATA_DIR}/GameData.dat")

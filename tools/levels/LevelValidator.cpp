@@ -17,12 +17,12 @@
 #include "level/SceneLevels.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
-#include "platform/Collider2D.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/UI.h"
 

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Animated.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace platform {
+
+class ComponentRegistry;
 
 constexpr float kCanvasPixelsPerUnit = 192.0f;
 
@@ -35,7 +38,7 @@ struct Material {
     }
 };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public AnimatedProperties {
   public:
     std::string sprite;  // content path of a PNG or SVG; empty draws nothing
     Vec2 size{0, 0};     // world units; zero = the picture's own size
@@ -43,6 +46,9 @@ class SpriteRenderer : public Component {
     int sortingOrder = 0;
     bool flipX = false;
     Material material;
+
+    void setAnimatedAlpha(float alpha) override { color.a = alpha; }
+    void setAnimatedSprite(const std::string& s) override { sprite = s; }
 };
 
 class LineRenderer : public Component {
@@ -61,5 +67,8 @@ class LineRenderer : public Component {
     void setPositionCount(int n) { positions.resize(static_cast<size_t>(n)); }
     void SetPosition(int i, Vec3 p) { positions.at(static_cast<size_t>(i)) = p; }
 };
+
+// SpriteRenderer and LineRenderer, for templates.
+void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace platform

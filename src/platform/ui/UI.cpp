@@ -3,8 +3,13 @@
 #include <cmath>
 
 #include "platform/World.h"
+#include "platform/ui/CanvasPointer.h"
 
 namespace platform {
+
+void Canvas::Awake() {
+    CanvasPointer::attachTo(world());
+}
 
 bool Button::isPressed() const {
     return world().eventSystem().pressedObject() == gameObject() &&

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Animated.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/WorldLocal.h"
@@ -14,17 +15,23 @@
 
 namespace platform {
 
+class ComponentRegistry;
+
 class Canvas : public Component {
   public:
     int sortingOrder = 0;  // canvases draw after the world, lower first
+    // Attaches the pointer routing of controls (CanvasPointer) to the world.
+    void Awake() override;
 };
 
 // Anything drawn on the canvas; `size` is its box in canvas pixels, centred on the object.
-class Graphic : public Component {
+class Graphic : public Component, public AnimatedProperties {
   public:
     Vec2 size{100, 100};
     Color color{};
     bool raycastTarget = true;  // takes pointer presses (blocks what is below)
+
+    void setAnimatedAlpha(float alpha) override { color.a = alpha; }
 };
 
 class Image : public Graphic {
@@ -34,6 +41,8 @@ class Image : public Graphic {
     Material material;
     // Size becomes the picture's own size in canvas pixels.
     void SetNativeSize();
+
+    void setAnimatedSprite(const std::string& s) override { sprite = s; }
 };
 
 class Text : public Graphic {
@@ -62,5 +71,8 @@ class Button : public Component {
 
 // The box of a UI object in world units (for hit tests and placement).
 Bounds uiWorldBounds(const GameObject& go, Vec2 sizePixels);
+
+// Canvas, Image, Text and Button, for templates.
+void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace platform

@@ -10,6 +10,13 @@
 
 namespace platform {
 
+class ComponentRegistry;
+
+namespace physics {
+class CollisionWorld;
+class WorldColliders;
+}  // namespace physics
+
 class Rigidbody2D : public Component {};
 
 class Collider2D : public Component {
@@ -33,9 +40,12 @@ class Collider2D : public Component {
     virtual void push(bool transformChanged) = 0;
     bool hasBody() const;
     void markDirty() { dirty_ = true; }
+    // The world's collision module, from Awake on.
+    physics::CollisionWorld& shapes() const;
     uint32_t id_ = 0;
 
   private:
+    physics::WorldColliders* colliders_ = nullptr;
     bool dirty_ = true;
     Vec3 lastPos_{}, lastScale_{};
     float lastRot_ = 0;
@@ -99,5 +109,8 @@ class EdgeCollider2D : public Collider2D {
     std::vector<Vec2> world_;  // the points as last pushed, in world space
     bool replaced_ = true;     // world_ no longer matches the front of points_
 };
+
+// Rigidbody2D and the colliders, for templates.
+void RegisterPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-#include "platform/Collider2D.h"
+#include "platform/physics/Collider2D.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "platform/World.h"
 #include "platform/physics/CollisionWorld.h"
+#include "platform/physics/WorldColliders.h"
 
 namespace platform {
 
@@ -14,30 +15,35 @@ bool Collider2D::hasBody() const {
     return false;
 }
 
+physics::CollisionWorld& Collider2D::shapes() const {
+    return colliders_ ? colliders_->collisionWorld() : physics::collisionWorld(world());
+}
+
 Bounds Collider2D::bounds() const {
-    return id_ ? const_cast<Collider2D*>(this)->world().collisionWorld().bounds(id_) : Bounds{};
+    return id_ ? shapes().bounds(id_) : Bounds{};
 }
 
 void Collider2D::Awake() {
+    colliders_ = &physics::WorldColliders::of(world());
     id_ = create(hasBody());
-    world().registerCollider(this);
-    world().collisionWorld().setEnabled(id_, false);
+    colliders_->add(this);
+    shapes().setEnabled(id_, false);
 }
 
 void Collider2D::OnEnable() {
     dirty_ = true;
     sync();
-    world().collisionWorld().setEnabled(id_, true);
+    shapes().setEnabled(id_, true);
 }
 
 void Collider2D::OnDisable() {
-    if (id_) world().collisionWorld().setEnabled(id_, false);
+    if (id_) shapes().setEnabled(id_, false);
 }
 
 void Collider2D::OnDestroy() {
     if (!id_) return;
-    world().collisionWorld().remove(id_);
-    world().unregisterCollider(this);
+    shapes().remove(id_);
+    colliders_->remove(this);
     id_ = 0;
 }
 
@@ -54,30 +60,28 @@ void Collider2D::sync() {
 }
 
 uint32_t CircleCollider2D::create(bool body) {
-    return world().collisionWorld().addCircle(gameObject()->transformPoint(offset).xy(), radius_,
-                                              body);
+    return shapes().addCircle(gameObject()->transformPoint(offset).xy(), radius_, body);
 }
 
 void CircleCollider2D::push(bool) {
     Vec3 s = gameObject()->lossyScale();
     float k = std::max(std::fabs(s.x), std::fabs(s.y));
-    world().collisionWorld().setCircle(id_, gameObject()->transformPoint(offset).xy(), radius_ * k);
+    shapes().setCircle(id_, gameObject()->transformPoint(offset).xy(), radius_ * k);
 }
 
 uint32_t BoxCollider2D::create(bool body) {
-    return world().collisionWorld().addBox(gameObject()->transformPoint(offset).xy(), size_ * 0.5f,
-                                           0, body);
+    return shapes().addBox(gameObject()->transformPoint(offset).xy(), size_ * 0.5f, 0, body);
 }
 
 void BoxCollider2D::push(bool) {
     Vec3 s = gameObject()->lossyScale();
     Vec2 half{size_.x * 0.5f * std::fabs(s.x), size_.y * 0.5f * std::fabs(s.y)};
     float angle = gameObject()->rotation() * std::numbers::pi_v<float> / 180.0f;
-    world().collisionWorld().setBox(id_, gameObject()->transformPoint(offset).xy(), half, angle);
+    shapes().setBox(id_, gameObject()->transformPoint(offset).xy(), half, angle);
 }
 
 uint32_t EdgeCollider2D::create(bool body) {
-    return world().collisionWorld().addEdge({}, edgeRadius, body);
+    return shapes().addEdge({}, edgeRadius, body);
 }
 
 void EdgeCollider2D::push(bool transformChanged) {
@@ -89,12 +93,12 @@ void EdgeCollider2D::push(bool transformChanged) {
         // Only points were added: transform and send just those.
         size_t from = world_.size();
         for (size_t i = from; i < points_.size(); ++i) world_.push_back(toWorld(points_[i]));
-        world().collisionWorld().appendEdgePoints(id_, std::span(world_).subspan(from));
+        shapes().appendEdgePoints(id_, std::span(world_).subspan(from));
         return;
     }
     world_.resize(points_.size());
     for (size_t i = 0; i < points_.size(); ++i) world_[i] = toWorld(points_[i]);
-    world().collisionWorld().setEdgePoints(id_, world_);
+    shapes().setEdgePoints(id_, world_);
     replaced_ = false;
 }
 
