@@ -79,7 +79,8 @@ itemAdsGem* buildOffer(GameObject* parent, int id) {
     auto* offer = card->AddComponent<itemAdsGem>();
     offer->id = id;
     offer->countGem = kCountGem[static_cast<size_t>(id)];
-    const std::string amount = "+" + std::to_string(offer->countGem);
+    std::string amount = "+";  // appended: GCC 12 -O3 warns (-Wrestrict) on "+" + string
+    amount += std::to_string(offer->countGem);
     if (wide) {
         offer->imgIconGem =
             image(card, "gem", "art/ui/gems_chest.svg", {-230, 8}, {220, 180})->gameObject();
