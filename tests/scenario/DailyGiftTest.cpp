@@ -2,6 +2,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "EventNames.h"
 #include "GameFixture.h"
 #include "ads/AdsManager.h"
 #include "base/GlobalConstants.h"
@@ -14,24 +15,6 @@ namespace scenario {
 namespace {
 
 using platform::DateTime;
-
-// Analytics that is ready at once and keeps the names of the events sent.
-class NamedEvents final : public platform::Analytics {
-  public:
-    std::vector<std::string> events;
-    void logEvent(const std::string& name,
-                  const std::vector<platform::AnalyticsParameter>&) override {
-        events.push_back(name);
-    }
-    void setUserProperty(const std::string&, const std::string&) override {}
-    void setUserId(const std::string&) override {}
-    void checkAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
-        done(platform::DependencyStatus::Available);
-    }
-    int count(const std::string& name) const {
-        return static_cast<int>(std::count(events.begin(), events.end(), name));
-    }
-};
 
 // Counts the times the save file is replaced in its folder (each save renames a new file in).
 class SaveWrites {
@@ -59,7 +42,7 @@ class SaveWrites {
 class DailyGift : public GameFixture {
   protected:
     DateTime today{2026, 3, 1, 9, 30, 0};
-    NamedEvents analytics;
+    EventNames analytics;
 
     DailyGift() {
         keepDailyGift = true;

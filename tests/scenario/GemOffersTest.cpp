@@ -1,5 +1,6 @@
 // The free-gem ladder with the house ad network: the offers pay through rewarded videos, the
 // ladder moves on one offer a claim and wraps after the seventh.
+#include "EventNames.h"
 #include "GameFixture.h"
 #include "ads/AdsManager.h"
 #include "base/GlobalConstants.h"
@@ -15,24 +16,6 @@ namespace {
 using platform::desktop::HouseAds;
 using platform::desktop::HouseAdsConfig;
 using platform::desktop::HouseAdsView;
-
-// Ready at once; keeps the names of the events it was sent.
-class EventNames final : public platform::Analytics {
-  public:
-    std::vector<std::string> events;
-    void logEvent(const std::string& name,
-                  const std::vector<platform::AnalyticsParameter>&) override {
-        events.push_back(name);
-    }
-    void setUserProperty(const std::string&, const std::string&) override {}
-    void setUserId(const std::string&) override {}
-    void checkAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
-        done(platform::DependencyStatus::Available);
-    }
-    long count(const std::string& name) const {
-        return std::count(events.begin(), events.end(), name);
-    }
-};
 
 class GemOffers : public GameFixture {
   protected:
