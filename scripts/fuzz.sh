@@ -11,7 +11,7 @@ jobs="${FUZZ_JOBS:-6}"
 mkdir -p "$out/obj"
 
 save_sources=(src/save/DesEncryption.cpp src/save/NrbfReader.cpp src/save/NrbfWriter.cpp)
-flags=(-std=c++20 -g -O1 -Isrc -Itools/profile -Wall -Wextra -Werror -fno-omit-frame-pointer)
+flags=(-std=c++20 -g -O1 -Isrc -Itests -Itools/profile -Wall -Wextra -Werror -fno-omit-frame-pointer)
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 instrument=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 defines=(-DQUILLORA_VERSION='"fuzz"' -DQUILLORA_PACKAGE_ID='"com.quillora.fuzz"'
