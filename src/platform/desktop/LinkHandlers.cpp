@@ -1,10 +1,54 @@
 #include "platform/desktop/LinkHandlers.h"
 
-#include <glib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 
 namespace platform::desktop {
+
+namespace {
+
+// What a program prints on its standard output, trailing space cut; empty when it cannot run
+// or does not exit with 0.
+std::string RunForOutput(char* const argv[]) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    // An argument list searched on PATH, never a shell.
+    int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string answer;
+    if (spawned == 0) {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            // An answer is one desktop file name; a flood is not one.
+            if (answer.size() < 65536) answer.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(out[0]);
+    if (spawned != 0) return {};
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back())))
+        answer.pop_back();
+    return answer;
+}
+
+}  // namespace
 
 std::string LinkScheme(const std::string& link) {
     size_t colon = link.find(':');
@@ -25,19 +69,7 @@ std::string DefaultSchemeHandler(const std::string& scheme) {
     std::string mime = "x-scheme-handler/" + scheme;
     std::string prog = "xdg-mime", query = "query", def = "default";
     char* argv[] = {prog.data(), query.data(), def.data(), mime.data(), nullptr};
-    gchar* out = nullptr;
-    gint status = 0;
-    GError* err = nullptr;
-    bool ran =
-        g_spawn_sync(nullptr, argv, nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, &out, nullptr, &status, &err);
-    g_clear_error(&err);
-    std::string answer = ran && out && g_spawn_check_wait_status(status, nullptr) ? out : "";
-    g_free(out);
-    while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back())))
-        answer.pop_back();
-    return answer;
+    return RunForOutput(argv);
 }
 
 std::vector<std::string> AppsWithLinkHandlers(

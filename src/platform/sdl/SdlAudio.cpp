@@ -1,12 +1,11 @@
 #include "platform/sdl/SdlAudio.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/SharedLibrary.h"
 
 namespace platform::sdl {
 namespace {
@@ -57,29 +56,20 @@ const Mixer* mixer(std::string& problem) {
                   &Mix_GetChunk,
                   &Mix_Volume};
 #else
-        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            failed = dlerror();
-        } else {
-            bool all = true;
-            auto get = [&](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(dlsym(lib, name));
-                if (!fn) all = false;
-            };
-            get(m.Init, "Mix_Init");
-            get(m.Quit, "Mix_Quit");
-            get(m.OpenAudio, "Mix_OpenAudio");
-            get(m.CloseAudio, "Mix_CloseAudio");
-            get(m.AllocateChannels, "Mix_AllocateChannels");
-            get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-            get(m.FreeChunk, "Mix_FreeChunk");
-            get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
-            get(m.HaltChannel, "Mix_HaltChannel");
-            get(m.Playing, "Mix_Playing");
-            get(m.GetChunk, "Mix_GetChunk");
-            get(m.Volume, "Mix_Volume");
-            if (!all) failed = "libSDL2_mixer lacks a function";
-        }
+        SharedLibrary lib("libSDL2_mixer-2.0.so.0");
+        lib.bind(m.Init, "Mix_Init");
+        lib.bind(m.Quit, "Mix_Quit");
+        lib.bind(m.OpenAudio, "Mix_OpenAudio");
+        lib.bind(m.CloseAudio, "Mix_CloseAudio");
+        lib.bind(m.AllocateChannels, "Mix_AllocateChannels");
+        lib.bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+        lib.bind(m.FreeChunk, "Mix_FreeChunk");
+        lib.bind(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+        lib.bind(m.HaltChannel, "Mix_HaltChannel");
+        lib.bind(m.Playing, "Mix_Playing");
+        lib.bind(m.GetChunk, "Mix_GetChunk");
+        lib.bind(m.Volume, "Mix_Volume");
+        failed = lib.problem();
 #endif
     }
     problem = failed;
