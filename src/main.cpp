@@ -453,6 +453,8 @@ int main(int argc, char** argv) {
             frontEnd->present();
         }
         frameTimes.add(platform::FrameTimes::threadCpuSeconds() - frameCpu);
+        // The frame's stored settings go to the disk together, after it is shown.
+        settings->Sync();
         if (!game::AfterFrame(world)) {
             gameEnded = true;
             break;

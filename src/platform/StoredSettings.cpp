@@ -114,7 +114,11 @@ struct SqliteSettings::Impl {
             exec("SELECT count(*) FROM sqlite_master");
             integrityCheck();
             exec("PRAGMA journal_mode=WAL");
-            exec("PRAGMA synchronous=FULL");
+            // A commit reaches the log (the page cache) before the write returns, so a crash
+            // of the game loses nothing; Sync() puts the frame's commits on the disk at once,
+            // where a sync per commit (eight at every start for the reminders alone) cost a
+            // tenth of a start.
+            exec("PRAGMA synchronous=NORMAL");
             exec(
                 "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT "
                 "NULL, ival INTEGER, sval TEXT)");
@@ -184,7 +188,23 @@ struct SqliteSettings::Impl {
         int rc = sqlite3_step(put);
         sqlite3_reset(put);
         if (rc != SQLITE_DONE) fail("cannot store '" + key + "'");
+        unsynced = true;
         NotifyDurableWrite(file);
+    }
+    bool unsynced = false;
+    void sync() {
+        if (!unsynced || !db) return;
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK ||
+            !log || !log->pMethods) {
+            unsynced = false;  // no log open: nothing is waiting in one
+            return;
+        }
+        int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+        if (rc == SQLITE_OK)
+            unsynced = false;
+        else
+            Log::write("settings store " + file + ": cannot sync: " + sqlite3_errstr(rc));
     }
 };
 
@@ -207,7 +227,12 @@ SqliteSettings::SqliteSettings(const std::filesystem::path& file)
 }
 
 SqliteSettings::~SqliteSettings() {
+    impl_->sync();
     impl_->close();
+}
+
+void SqliteSettings::Sync() {
+    impl_->sync();
 }
 
 int SqliteSettings::GetInt(const std::string& key, int d) {
@@ -233,6 +258,7 @@ void SqliteSettings::DeleteKey(const std::string& key) {
     int rc = sqlite3_step(impl_->del);
     sqlite3_reset(impl_->del);
     if (rc != SQLITE_DONE) impl_->fail("cannot delete '" + key + "'");
+    impl_->unsynced = true;
     NotifyDurableWrite(impl_->file);
 }
 

@@ -38,7 +38,9 @@ class MemorySettings final : public StoredSettings {
     std::map<std::string, std::string> texts_;
 };
 
-// SQLite file in the data folder; every write is committed durably before it returns.
+// SQLite file in the data folder. Every write is committed before it returns: a killed game
+// loses nothing. Sync() makes the commits since the last one survive a power cut too; the
+// front end calls it after every frame, and the destructor does.
 // A file that is not a sound settings database (not a database, failing its integrity check,
 // not a regular file) is moved aside as "<file>.unreadable[.N]", logged, and a fresh store
 // starts with the defaults. A file that cannot be opened (permissions) throws SettingsError
@@ -54,6 +56,9 @@ class SqliteSettings final : public StoredSettings {
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
+    // Puts the writes since the last call on the disk (one sync, none when nothing changed).
+    // A failing disk is logged: the writes stay committed and the next call tries again.
+    void Sync();
 
     // Where a damaged file found at opening was moved, or empty.
     const std::string& setAsidePath() const { return setAside_; }
