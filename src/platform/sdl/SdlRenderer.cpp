@@ -94,18 +94,26 @@ void SdlRenderer::drawBackground() {
     int h = std::max(1, static_cast<int>(std::lround(vh_)));
     if (!paper_ || paperW_ != w || paperH_ != h) {
         if (paper_) SDL_DestroyTexture(paper_);
-        paper_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        paper_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   w, h);
         paperW_ = w, paperH_ = h;
-        if (paper_) {
-            // Paper with a faint ink dot every 36 canvas pixels. Only the pixels near a dot
-            // are computed: this runs at start-up and on every resize.
+        void* locked = nullptr;
+        int pitch = 0;
+        if (paper_ && SDL_LockTexture(paper_, nullptr, &locked, &pitch) == 0) {
+            // Paper with a faint ink dot every 36 canvas pixels, written straight into the
+            // texture. Only the pixels near a dot are computed: this runs at start-up and on
+            // every resize.
             auto argb = [](Color c) {
                 render::Rgba8 b = render::toRgba8(c);
                 return Uint32{b.a} << 24 | Uint32{b.r} << 16 | Uint32{b.g} << 8 | b.b;
             };
+            auto row = [&](int y) {
+                return reinterpret_cast<Uint32*>(static_cast<unsigned char*>(locked) +
+                                                 static_cast<size_t>(y) *
+                                                     static_cast<size_t>(pitch));
+            };
             const Uint32 plain = argb(Color::rgb(kPaper));
-            std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h), plain);
+            for (int y = 0; y < h; ++y) std::fill_n(row(y), w, plain);
             Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
             float unit = static_cast<float>(h) / kCanvasHeight;
             float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
@@ -121,13 +129,10 @@ void SdlRenderer::drawBackground() {
                             float fy = static_cast<float>(y) + 0.5f - cy;
                             float cover = std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy),
                                                      0.0f, 1.0f);
-                            if (cover > 0)
-                                px[static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                   static_cast<size_t>(x)] =
-                                    argb(Color::lerp(paper, ink, 0.06f * cover));
+                            if (cover > 0) row(y)[x] = argb(Color::lerp(paper, ink, 0.06f * cover));
                         }
                 }
-            SDL_UpdateTexture(paper_, nullptr, px.data(), w * 4);
+            SDL_UnlockTexture(paper_);
             SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
         }
     }
