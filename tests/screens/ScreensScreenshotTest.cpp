@@ -31,6 +31,7 @@ struct Screen {
     std::function<void(render_test::Harness&)> reach;
     bool houseAds = false;  // the house ad network runs and draws
     int width = 540, height = 960;
+    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 };
 
 void runUntil(render_test::Harness& h, const std::function<bool()>& done, int maxFrames = 3000) {

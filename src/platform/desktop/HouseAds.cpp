@@ -132,7 +132,7 @@ const std::vector<HouseAds::Creative>& HouseAds::Creatives() {
     static const std::vector<Creative> list = {
         {"NEW PEN: BERRY", "Draw every shape in purple and pink", "art/ads/pen.svg",
          "GET IT IN THE SHOP"},
-        {"40 SHAPES TO TRACE", "Houses, rockets, hearts and more", "art/ads/levels.svg",
+        {"120 SHAPES TO TRACE", "Houses, rockets, hearts and more", "art/ads/levels.svg",
          "PLAY THE NEXT ONE"},
         {"A GIFT EVERY DAY", "Come back tomorrow for free gems", "art/ads/gift.svg",
          "SEE TODAY'S GIFT"},
