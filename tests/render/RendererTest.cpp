@@ -260,6 +260,27 @@ TEST(RendererStroke, LongStrokeGrownPointByPointLooksAsDrawnWhole) {
     }
 }
 
+// A painted level makes a new drawable texture each time it is played; the renderer's copy
+// of one goes when it ends, or every play would keep its own.
+TEST(RendererPictures, AnEndedDrawableTextureLeavesNothingBehind) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    const size_t before = pictures.rasterCount();
+    for (int play = 0; play < 3; ++play) {
+        auto tex = DrawableTexture::Create(64, 32, {255, 0, 0, 255});
+        platform::sdl::SdlPictures::Picture drawn;
+        ASSERT_TRUE(pictures.get(tex->spriteName(), 64, 32, false, drawn));
+        pictures.endFrame();
+        EXPECT_EQ(pictures.rasterCount(), before + 1) << "play " << play;
+        const std::string name = tex->spriteName();
+        tex.reset();
+        pictures.endFrame();
+        EXPECT_EQ(pictures.rasterCount(), before) << "play " << play;
+        EXPECT_FALSE(pictures.get(name, 64, 32, false, drawn)) << "an ended texture draws nothing";
+        pictures.endFrame();
+    }
+}
+
 // Pictures hinted or hidden are made on the worker; the frame that first draws them finds
 // them made instead of making them again.
 TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {

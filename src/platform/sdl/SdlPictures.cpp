@@ -530,6 +530,17 @@ void SdlPictures::endFrame() {
         uint64_t lastUsed;
         Raster* raster;
     };
+    // A drawable texture's name is never used again once it has ended (each gets a new
+    // number), so its texture goes with it: a level that paints made one every time it was
+    // played, and they were all kept.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.kind == Entry::Kind::Drawable && !render::DrawableTexture::find(it->first)) {
+            for (auto& r : it->second.rasters) release(r);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     std::vector<Idle> idle;
     size_t idleBytes = 0;
     for (auto& [path, e] : entries_) {
