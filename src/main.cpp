@@ -19,6 +19,7 @@
 #include "base/GlobalConstants.h"
 #include "entry/GameEntry.h"
 #include "platform/FrameTimes.h"
+#include "platform/InstallationId.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -358,7 +359,7 @@ int main(int argc, char** argv) {
             options.notifications =
                 &tapedNotifications.emplace(*tape, replaying ? nullptr : notifications.get());
     }
-    device.uniqueIdentifier = platform::desktop::InstallationId(dataDir);
+    device.uniqueIdentifier = platform::InstallationId(dataDir);
     // The one app the game asks about, the social network's, is installed here when the
     // desktop opens its deep links.
     device.listPackages = [] {

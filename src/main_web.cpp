@@ -16,6 +16,7 @@
 
 #include "entry/GameEntry.h"
 #include "platform/DurableWrite.h"
+#include "platform/InstallationId.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlAudio.h"
@@ -129,6 +130,8 @@ bool startGame(WebGame& g) {
     if (g.options.offline) g.device->network = platform::NetworkReachability::NotReachable;
     if (g.options.seeded) g.device->rng.seed(g.options.seed);
     g.device->screen = g.frontEnd->windowSize();
+    // The analytics user id, kept with the save in the page's IndexedDB data folder.
+    g.device->uniqueIdentifier = platform::InstallationId(kDataFolder);
     try {
         g.settings =
             std::make_unique<platform::SqliteSettings>(std::string(kDataFolder) + "/settings.db");

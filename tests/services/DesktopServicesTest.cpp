@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/InstallationId.h"
 #include "platform/Log.h"
 #include "platform/desktop/DesktopAnalytics.h"
 #include "platform/desktop/DesktopSocialSdk.h"
@@ -91,13 +92,13 @@ TEST_F(DesktopAnalyticsTest, TheDependencyCheckAnswersOnAWorkerThreadAsSet) {
 }
 
 TEST_F(DesktopAnalyticsTest, TheInstallationIdIsMadeOnceAndKept) {
-    std::string id = platform::desktop::InstallationId(dir);
+    std::string id = platform::InstallationId(dir);
     EXPECT_EQ(id.size(), 32u);
-    EXPECT_EQ(platform::desktop::InstallationId(dir), id);
+    EXPECT_EQ(platform::InstallationId(dir), id);
     std::error_code ec;
     std::filesystem::remove_all(dir / "other", ec);
     std::filesystem::create_directories(dir / "other");
-    EXPECT_NE(platform::desktop::InstallationId(dir / "other"), id);
+    EXPECT_NE(platform::InstallationId(dir / "other"), id);
 }
 
 class SocialTest : public ServiceTestWorld {};

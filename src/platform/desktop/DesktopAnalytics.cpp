@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 
 #include "platform/Log.h"
 
@@ -91,27 +90,4 @@ void DesktopAnalytics::checkAndFixDependencies(std::function<void(DependencyStat
     check_ = std::thread([done = std::move(done), status] { done(status); });
 }
 
-}  // namespace platform::desktop
-
-namespace platform::desktop {
-std::string InstallationId(const std::filesystem::path& folder) {
-    auto file = folder / "installation-id";
-    {
-        std::ifstream in(file);
-        std::string id;
-        if (in >> id && id.size() == 32) return id;
-    }
-    std::random_device rd;
-    char buf[33];
-    for (int i = 0; i < 4; ++i) std::snprintf(buf + 8 * i, 9, "%08x", rd());
-    std::string id(buf, 32);
-    auto tmp = folder / "installation-id.tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << id << '\n';
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    return id;
-}
 }  // namespace platform::desktop

@@ -42,9 +42,3 @@ class DesktopAnalytics final : public Analytics {
 };
 
 }  // namespace platform::desktop
-
-namespace platform::desktop {
-// A random identifier made once per data folder (the file "installation-id"), so the user id
-// stays the same across runs without reading anything of the machine.
-std::string InstallationId(const std::filesystem::path& folder);
-}  // namespace platform::desktop
