@@ -15,13 +15,7 @@ struct sqlite3;
 
 namespace platform::desktop {
 
-struct ScheduledNotification {
-    int id = 0;
-    std::string title, message;
-    int64_t fireTime = 0;  // unix seconds
-    std::string tag;
-    NotificationKind kind = NotificationKind::Plain;
-};
+using platform::ScheduledNotification;
 
 class DesktopNotifications final : public NotificationPlugin {
   public:

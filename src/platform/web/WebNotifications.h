@@ -14,13 +14,7 @@
 
 namespace platform::web {
 
-struct ScheduledNotification {
-    int id = 0;
-    std::string title, message;
-    int64_t fireTime = 0;  // unix seconds
-    std::string tag;
-    NotificationKind kind = NotificationKind::Plain;
-};
+using platform::ScheduledNotification;
 
 class WebNotifications final : public NotificationPlugin {
   public:
