@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/render/DrawPictureSize.h"
 #include "platform/render/DrawableTexture.h"
+#include "platform/sdl/SoftBlend.h"
 
 namespace platform::sdl {
 namespace {
@@ -83,7 +84,7 @@ SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? s
                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb ? argb : s);
+    SDL_Texture* t = argb ? softReadableTexture(r, argb) : SDL_CreateTextureFromSurface(r, s);
     if (argb && argb != s) SDL_FreeSurface(argb);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

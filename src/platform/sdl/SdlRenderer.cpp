@@ -67,6 +67,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (scratch_) SDL_FreeSurface(scratch_);
     if (paper_) SDL_DestroyTexture(paper_);
     if (base_) SDL_DestroyTexture(base_);
     for (auto& [line, layer] : strokeLayers_) {
@@ -434,9 +435,53 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
 
 void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
                        const SDL_FPoint* pivot, bool flip) {
+    // Turned, mirrored or scaled copies into the frame's own pixels are drawn here: SDL's
+    // software renderer makes a new surface for each (a turned 450-pixel picture cost 9 ms).
+    const bool upright = std::abs(angle) < 0.01f && !flip;
+    if (softwareTarget_ && !SDL_GetRenderTarget(renderer_)) {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_QueryTexture(texture, &format, &access, &tw, &th);
+        SDL_GetTextureBlendMode(texture, &mode);
+        const bool plain =
+            upright && static_cast<int>(dst.w) == tw && static_cast<int>(dst.h) == th;
+        if (!plain && format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING &&
+            mode == SDL_BLENDMODE_BLEND) {
+            SDL_Color mod{255, 255, 255, 255};
+            SDL_GetTextureColorMod(texture, &mod.r, &mod.g, &mod.b);
+            SDL_GetTextureAlphaMod(texture, &mod.a);
+            SDL_RenderFlush(renderer_);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                SDL_Rect clip = clips_.empty()
+                                    ? SDL_Rect{0, 0, softwareTarget_->w, softwareTarget_->h}
+                                    : clips_.back();
+                SoftPixels src{static_cast<const uint32_t*>(pixels), tw, th, pitch};
+                bool done;
+                if (upright) {
+                    // Where SDL's renderer puts a copy's rectangle.
+                    SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                                static_cast<int>(dst.w), static_cast<int>(dst.h)};
+                    done = blendScaledArgb8888(softwareTarget_, clip, src, to, mod, scratch_);
+                } else {
+                    // SDL's renderer turns whole pixels: its rectangle and pivot cut down.
+                    const SDL_FRect whole{std::trunc(dst.x), std::trunc(dst.y), std::trunc(dst.w),
+                                          std::trunc(dst.h)};
+                    SDL_FPoint centre{whole.w / 2, whole.h / 2};
+                    if (pivot) centre = {std::trunc(pivot->x), std::trunc(pivot->y)};
+                    done = blendTransformedArgb8888(softwareTarget_, clip, src, whole, angle,
+                                                    &centre, flip, mod);
+                }
+                SDL_UnlockTexture(texture);
+                if (done) return;
+            }
+        }
+    }
     // The plain copy skips the software renderer's rotation path, which makes a temporary
     // surface for every call.
-    if (std::abs(angle) < 0.01f && !flip)
+    if (upright)
         SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
     else
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, pivot,

@@ -90,6 +90,7 @@ class SdlRenderer {
 
     SDL_Renderer* renderer_;
     SDL_Surface* softwareTarget_ = nullptr;  // headless: the frame's own pixels
+    SDL_Surface* scratch_ = nullptr;         // scaled copies pass through it
     Resources& resources_;
     SdlPictures pictures_;
     SdlText text_;

@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SoftBlend.h"
 
 namespace platform::sdl {
 namespace {
@@ -158,7 +159,7 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     }
     if (!s) return nullptr;
     Item item;
-    item.r.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    item.r.texture = softReadableTexture(renderer_, s);
     item.r.w = s->w, item.r.h = s->h;
     SDL_FreeSurface(s);
     if (!item.r.texture) return nullptr;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SoftBlend.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +16,14 @@ namespace {
 inline unsigned div255(unsigned x) {
     return (x + 1 + (x >> 8)) >> 8;
 }
+
+#ifdef __SSE2__
+// div255 in each 16-bit lane (x up to 255 * 255).
+inline __m128i div255x8(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
+                          8);
+}
+#endif
 
 }  // namespace
 
@@ -60,6 +70,200 @@ bool blendFillArgb8888(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) 
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
+}
+
+bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
+                              const SDL_FRect& dst, float angle, const SDL_FPoint* pivot, bool flip,
+                              SDL_Color mod) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (!src.pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || mod.a == 0)
+        return true;
+    const double rad = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(rad), s = std::sin(rad);
+    // Turned about the pivot (dst's centre unless given), in dst's own coordinates.
+    const double pvx = pivot ? pivot->x : dst.w / 2.0, pvy = pivot ? pivot->y : dst.h / 2.0;
+    const double cx = dst.x + pvx, cy = dst.y + pvy;
+    // The turned rectangle's bounds, inside the clip and the surface.
+    double minX = cx, maxX = cx, minY = cy, maxY = cy;
+    for (int k = 0; k < 4; ++k) {
+        double u = ((k & 1) ? dst.w : 0) - pvx, v = ((k & 2) ? dst.h : 0) - pvy;
+        double x = cx + u * c - v * s, y = cy + u * s + v * c;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    SDL_Rect whole{0, 0, surface->w, surface->h}, area, box;
+    if (!SDL_IntersectRect(&clip, &whole, &area)) return true;
+    box.x = static_cast<int>(std::floor(minX));
+    box.y = static_cast<int>(std::floor(minY));
+    box.w = static_cast<int>(std::ceil(maxX)) - box.x;
+    box.h = static_cast<int>(std::ceil(maxY)) - box.y;
+    if (!SDL_IntersectRect(&box, &area, &area)) return true;
+
+    // Source position of an output pixel's centre, in 16.16 fixed point: sx = ax * x + ay * y
+    // + a0 (and the same for sy), so a row steps by a constant.
+    const double kx = src.w / static_cast<double>(dst.w), ky = src.h / static_cast<double>(dst.h);
+    const double fx = flip ? -1 : 1;
+    // u = (x - cx) c + (y - cy) s, v = -(x - cx) s + (y - cy) c; sx = (u + pvx) kx - 0.5
+    // (mirrored: (dst.w - u - pvx) kx - 0.5), sy = (v + pvy) ky - 0.5.
+    const double sxx = c * kx * fx, syx = -s * ky;
+    const double one = 65536.0;
+    const int32_t stepXx = static_cast<int32_t>(std::lround(sxx * one)),
+                  stepYx = static_cast<int32_t>(std::lround(syx * one));
+    const int W = src.w, H = src.h;
+#ifdef __SSE2__
+    const __m128i modv = _mm_set_epi16(0, 0, 0, 0, mod.a, mod.r, mod.g, mod.b);
+    const __m128i alphaLane = _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0);
+#endif
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const double px0 = area.x + 0.5 - cx, py = y + 0.5 - cy;
+        double u0 = px0 * c + py * s, v0 = -px0 * s + py * c;
+        double sx0 = (flip ? (dst.w - u0 - pvx) : (u0 + pvx)) * kx - 0.5;
+        double sy0 = (v0 + pvy) * ky - 0.5;
+        // The span of this row whose sample touches the picture: -1 < sx < W, -1 < sy < H.
+        double lo = 0, hi = area.w;
+        auto limit = [&](double start, double step, double low, double high) {
+            if (std::abs(step) < 1e-12) {
+                if (start <= low || start >= high) hi = lo - 1;
+                return;
+            }
+            double a = (low - start) / step, b = (high - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a), hi = std::min(hi, b);
+        };
+        limit(sx0, sxx, -1, W);
+        limit(sy0, syx, -1, H);
+        int i0 = std::max(0, static_cast<int>(std::floor(lo)));
+        int i1 = std::min(area.w, static_cast<int>(std::ceil(hi)));
+        if (i1 <= i0) continue;
+        int32_t sxf = static_cast<int32_t>(std::lround((sx0 + sxx * i0) * one)),
+                syf = static_cast<int32_t>(std::lround((sy0 + syx * i0) * one));
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    y * surface->pitch) +
+                        area.x;
+        for (int i = i0; i < i1; ++i, sxf += stepXx, syf += stepYx) {
+            const int xf = sxf >> 16, yf = syf >> 16;
+            const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
+            const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
+            auto at = [&](int xx, int yy) -> uint32_t {
+                if (xx < 0 || yy < 0 || xx >= W || yy >= H) return 0;
+                return *reinterpret_cast<const uint32_t*>(
+                    reinterpret_cast<const uint8_t*>(src.pixels) + yy * src.pitch + xx * 4);
+            };
+            uint32_t p00, p10, p01, p11;
+            if (xf >= 0 && yf >= 0 && xf + 1 < W && yf + 1 < H) {
+                const auto* row = reinterpret_cast<const uint8_t*>(src.pixels) + yf * src.pitch;
+                std::memcpy(&p00, row + xf * 4, 4), std::memcpy(&p10, row + xf * 4 + 4, 4);
+                std::memcpy(&p01, row + src.pitch + xf * 4, 4);
+                std::memcpy(&p11, row + src.pitch + xf * 4 + 4, 4);
+            } else {
+                p00 = at(xf, yf), p10 = at(xf + 1, yf), p01 = at(xf, yf + 1),
+                p11 = at(xf + 1, yf + 1);
+            }
+            if ((p00 | p10 | p01 | p11) >> 24 == 0) continue;
+#ifdef __SSE2__
+            // Both columns at once down, then across; channels as 16-bit lanes (B, G, R, A).
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i top =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)),
+                                                     _mm_cvtsi32_si128(static_cast<int>(p10))),
+                                  zero);
+            const __m128i bottom =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)),
+                                                     _mm_cvtsi32_si128(static_cast<int>(p11))),
+                                  zero);
+            const __m128i half = _mm_set1_epi16(128);
+            const __m128i v = _mm_srli_epi16(
+                _mm_add_epi16(
+                    _mm_add_epi16(
+                        _mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - ty))),
+                        _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(ty)))),
+                    half),
+                8);
+            // Left and right column side by side, weighed and summed in one multiply-add.
+            const __m128i across =
+                _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
+                               _mm_set1_epi32(static_cast<int>((tx << 16) | (256 - tx))));
+            __m128i px = _mm_srli_epi32(_mm_add_epi32(across, _mm_set1_epi32(128)), 8);
+            px = _mm_packs_epi32(px, zero);
+            px = div255x8(_mm_mullo_epi16(px, modv));
+            const unsigned a = static_cast<unsigned>(_mm_extract_epi16(px, 3));
+            if (a == 0) continue;
+            px = _mm_or_si128(px, alphaLane);  // 255 * a / 255 = a in the alpha lane
+            const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
+            const __m128i blended = _mm_add_epi16(
+                div255x8(_mm_mullo_epi16(px, _mm_set1_epi16(static_cast<short>(a)))),
+                div255x8(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - a)))));
+            out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
+#else
+            const unsigned w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty),
+                           w01 = (256 - tx) * ty, w11 = tx * ty;
+            auto channel = [&](int shift) {
+                return (((p00 >> shift) & 0xFF) * w00 + ((p10 >> shift) & 0xFF) * w10 +
+                        ((p01 >> shift) & 0xFF) * w01 + ((p11 >> shift) & 0xFF) * w11 + 32768) >>
+                       16;
+            };
+            unsigned a = div255(channel(24) * mod.a);
+            if (a == 0) continue;
+            const unsigned r = div255(channel(16) * mod.r), g = div255(channel(8) * mod.g),
+                           b = div255(channel(0) * mod.b);
+            const uint32_t d = out[i];
+            const unsigned keep = 255 - a;
+            const unsigned dr = div255(((d >> 16) & 0xFF) * keep) + div255(r * a),
+                           dg = div255(((d >> 8) & 0xFF) * keep) + div255(g * a),
+                           db = div255((d & 0xFF) * keep) + div255(b * a),
+                           da = div255((d >> 24) * keep) + a;
+            out[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+#endif
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
+                         const SDL_Rect& dst, SDL_Color mod, SDL_Surface*& scratch) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || !src.pixels ||
+        src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0)
+        return false;
+    SDL_Rect whole{0, 0, surface->w, surface->h}, inside;
+    if (!SDL_IntersectRect(&clip, &whole, &inside)) return false;
+    if (dst.x < inside.x || dst.y < inside.y || dst.x + dst.w > inside.x + inside.w ||
+        dst.y + dst.h > inside.y + inside.h)
+        return false;
+    if (!scratch || scratch->w < dst.w || scratch->h < dst.h) {
+        const int w = std::max(dst.w, scratch ? scratch->w : 0);
+        const int h = std::max(dst.h, scratch ? scratch->h : 0);
+        if (scratch) SDL_FreeSurface(scratch);
+        scratch = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch) return false;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(src.pixels), src.w, src.h, 32, src.pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!from) return false;
+    SDL_Rect part{0, 0, dst.w, dst.h};
+    bool ok = SDL_SoftStretchLinear(from, nullptr, scratch, &part) == 0;
+    SDL_FreeSurface(from);
+    if (!ok) return false;
+    SDL_SetSurfaceBlendMode(scratch, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(scratch, mod.r, mod.g, mod.b);
+    SDL_SetSurfaceAlphaMod(scratch, mod.a);
+    SDL_Rect to = dst;
+    return SDL_BlitSurface(scratch, &part, surface, &to) == 0;
+}
+
+SDL_Texture* softReadableTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
+    SDL_RendererInfo info{};
+    if (argb->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_CreateTextureFromSurface(renderer, argb);
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (!t) return SDL_CreateTextureFromSurface(renderer, argb);
+    if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+    SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    return t;
 }
 
 }  // namespace platform::sdl

@@ -4,10 +4,41 @@
 // once).
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace platform::sdl {
 
 // False (and nothing drawn) when the surface is not ARGB8888. The rectangle is clipped to
 // the surface.
 bool blendFillArgb8888(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour);
+
+// ARGB8888 pixels to draw from.
+struct SoftPixels {
+    const uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int pitch = 0;  // bytes
+};
+
+// Draws all of `src` into `dst` (output pixels) turned `angle` degrees clockwise about the
+// centre of dst (or `pivot`, in dst's own coordinates), mirrored left to right when `flip`, sampled
+// bilinearly, its colour and alpha multiplied by `mod`, blended over the surface inside `clip`. For
+// the copies SDL's software renderer makes slowly (turned or scaled: it builds a whole new surface
+// for each, twice over for a scaled blended one); the result is the same to a step or two of each
+// channel. False (and nothing drawn) when the surface is not ARGB8888.
+bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
+                              const SDL_FRect& dst, float angle, const SDL_FPoint* pivot, bool flip,
+                              SDL_Color mod);
+
+// `src` scaled (bilinear) into `dst` and blended over the surface with `mod`: the very pixels
+// SDL's software renderer draws for a scaled copy of a linear-scaled texture, without the two
+// surfaces it makes for each such copy. `scratch` is kept between calls (free it with
+// SDL_FreeSurface). False (nothing drawn) unless both are ARGB8888 and dst lies inside the
+// surface and `clip`; SDL's renderer then draws it.
+bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
+                         const SDL_Rect& dst, SDL_Color mod, SDL_Surface*& scratch);
+
+// A texture of an ARGB8888 surface's pixels: on a software renderer a streaming one, whose
+// pixels blendTransformedArgb8888 can read (the same pixels and blending as a static one).
+SDL_Texture* softReadableTexture(SDL_Renderer* renderer, SDL_Surface* argb);
 
 }  // namespace platform::sdl
