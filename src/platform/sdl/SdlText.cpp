@@ -17,6 +17,8 @@ namespace {
 // Strings not drawn in the last frame are kept up to this many bytes of pixels, the least
 // recently drawn dropped first (a counter that changes every frame does not grow the cache).
 constexpr size_t kKeepBytes = size_t{4} << 20;
+// Fonts kept open at sizes of their own (a few strings' sizes on a screen, and a popup's).
+constexpr size_t kFaces = 16;
 }  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
@@ -26,11 +28,13 @@ SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
 
 SdlText::~SdlText() {
     for (auto& [k, item] : cache_) SDL_DestroyTexture(item.r.texture);
+    for (auto& face : faces_) TTF_CloseFont(face.font);
     for (auto& [path, f] : fonts_)
         if (f) TTF_CloseFont(f);
 }
 
-TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize) {
+TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize,
+                            const std::string** bytesOut) {
     // Read whole: FreeType reading through a file seeks before every small read.
     std::ifstream in(file, std::ios::binary);
     if (!in) return TTF_OpenFont(file.string().c_str(), pixelSize);  // names the problem
@@ -38,29 +42,64 @@ TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize) {
                                                std::istreambuf_iterator<char>());
     TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
                                  1, pixelSize);
-    if (f) fontBytes_.push_back(std::move(bytes));
+    if (f) {
+        *bytesOut = bytes.get();
+        fontBytes_.push_back(std::move(bytes));
+    }
     return f;
 }
 
 TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
+    for (auto& face : faces_)
+        if (face.pixelSize == pixelSize && face.path == path) {
+            face.lastUsed = ++faceClock_;
+            return face.font;
+        }
+    TTF_Font* base = baseFont(path, pixelSize);
+    if (!base) return nullptr;
+    auto file = fontFile_.find(path);
+    TTF_Font* f = file == fontFile_.end()
+                      ? nullptr
+                      : TTF_OpenFontRW(SDL_RWFromConstMem(file->second->data(),
+                                                          static_cast<int>(file->second->size())),
+                                       1, pixelSize);
+    if (!f) {
+        TTF_SetFontSize(base, pixelSize);
+        return base;
+    }
+    if (faces_.size() >= kFaces) {
+        auto oldest =
+            std::min_element(faces_.begin(), faces_.end(),
+                             [](const Face& a, const Face& b) { return a.lastUsed < b.lastUsed; });
+        TTF_CloseFont(oldest->font);
+        faces_.erase(oldest);
+    }
+    faces_.push_back({path, pixelSize, f, ++faceClock_});
+    return f;
+}
+
+TTF_Font* SdlText::baseFont(const std::string& path, int pixelSize) {
     auto it = fonts_.find(path);
     if (it == fonts_.end()) {
         TTF_Font* f = nullptr;
         std::string problem;
         try {
-            f = openFont(resources_.resolveFile(path), pixelSize);
+            const std::string* bytes = nullptr;
+            f = openFont(resources_.resolveFile(path), pixelSize, &bytes);
+            if (bytes) fontFile_[path] = bytes;
             if (!f) problem = TTF_GetError();
         } catch (const std::exception& e) {
             problem = e.what();
         }
         if (!f) {
             Log::write("Font not loaded: " + path + " (" + problem + ")");
-            f = openFont(kSystemFont, pixelSize);
+            const std::string* bytes = nullptr;
+            f = openFont(kSystemFont, pixelSize, &bytes);
+            if (bytes) fontFile_[path] = bytes;
             if (!f) Log::write(std::string("Font not loaded: ") + kSystemFont);
         }
         it = fonts_.emplace(path, f).first;
     }
-    if (it->second) TTF_SetFontSize(it->second, pixelSize);
     return it->second;
 }
 

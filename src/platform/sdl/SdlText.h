@@ -51,7 +51,8 @@ class SdlText {
 
   private:
     TTF_Font* font(const std::string& path, int pixelSize);
-    TTF_Font* openFont(const std::filesystem::path& file, int pixelSize);
+    TTF_Font* baseFont(const std::string& path, int pixelSize);
+    TTF_Font* openFont(const std::filesystem::path& file, int pixelSize, const std::string** bytes);
     struct Item {
         Rendered r;
         uint64_t lastUsed = 0;
@@ -60,6 +61,18 @@ class SdlText {
     Resources& resources_;
     std::map<std::string, TTF_Font*> fonts_;               // nullptr: could not be opened
     std::vector<std::unique_ptr<std::string>> fontBytes_;  // the open fonts' files
+    std::map<std::string, const std::string*> fontFile_;   // by font path, when read whole
+    // A font opened once more for each pixel size in use, the least recently used closed
+    // first: changing one font's size empties its glyph cache and runs the font's hinting
+    // setup again, which cost a popup's opening a millisecond for every string on it.
+    struct Face {
+        std::string path;
+        int pixelSize = 0;
+        TTF_Font* font = nullptr;
+        uint64_t lastUsed = 0;
+    };
+    std::vector<Face> faces_;
+    uint64_t faceClock_ = 0;
     void makeKey(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
                  Align align, SDL_Color colour);
     // A string drawn in the last frames, whatever its size: the sizes asked for in this frame
