@@ -413,6 +413,14 @@ void SdlPictures::work() {
         job->started = true;
         lock.unlock();
         SDL_Surface* made = rasterizeExact(*job->bytes, job->w, job->h);
+        // In the frame's layout already: the frame thread then only copies it into a texture.
+        if (made) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (argb) {
+                SDL_FreeSurface(made);
+                made = argb;
+            }
+        }
         lock.lock();
         job->result = made;
         job->done = true;
