@@ -3,8 +3,9 @@
 // growing to 10,000 points. Prints median, p99 and max per screen, and the budgets they are
 // held to; the exit status is 1 when a budget is missed.
 //
-//   frame_bench [--quick] [bot] [popups] [stroke] [logic]
-// --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those.
+//   frame_bench [--quick] [--slow MS] [bot] [popups] [stroke] [logic]
+// --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those;
+// --slow lists the bot's frames over MS milliseconds with what was on screen.
 #include <SDL.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -145,12 +146,35 @@ struct Report {
     }
 };
 
-// Frames of the bot playing: mid-stroke and won (gems flying to the counter).
+double g_slowMs = 0;  // --slow MS: lists the bot's frames over MS with what is on screen
+
+// The screens over the play screen that are open, by short names.
+std::string onScreen(GamePlayManager* gp) {
+    if (!gp) return "-";
+    std::string s;
+    auto add = [&](const char* name, const platform::Ref<platform::GameObject>& go) {
+        if (go && go->activeInHierarchy()) s.append(name).append(" ");
+    };
+    add("login7", gp->popupLogin7Day);
+    add("giftbox", gp->popupGiftBox);
+    add("penshop", gp->penColtroller);
+    add("freegem", gp->popupFreeGem);
+    add("quit", gp->popupQuit);
+    add("rate", gp->popupRate);
+    add("noinet", gp->popupNotIternet);
+    add("levels", gp->levelController);
+    add("settings", gp->settingController);
+    return s;
+}
+
+// Frames of the bot playing: mid-stroke, won (gems flying to the counter) and the rest; of the
+// rest, those with the daily gift, the gift box, the pen shop or the free gems over the level
+// (the bot claims the gift past level 3, buys a pen and takes an offer past 10 wins).
 void botScreens(Report& report, int levels) {
     Game g("bot");
     Bot bot(*g.world, levels);
     g.world->setInputSource(&bot);
-    std::vector<double> stroke, win, play;
+    std::vector<double> stroke, win, play, over;
     for (int i = 0; i < 200000 && !bot.finished(); ++i) {
         g.frame();
         DrawLine* line = g.world->FindObjectOfType<DrawLine>();
@@ -162,10 +186,26 @@ void botScreens(Report& report, int levels) {
             stroke.push_back(g.lastFrame);
         else
             play.push_back(g.lastFrame);
+        GamePlayManager* gp = GamePlayManager::Existing();
+        auto shown = [](const platform::Ref<platform::GameObject>& go) {
+            return go && go->activeInHierarchy();
+        };
+        if (!lm->isWin && !(line && line->currentLine) &&
+            (shown(gp->popupLogin7Day) || shown(gp->popupGiftBox) || shown(gp->penColtroller) ||
+             shown(gp->popupFreeGem)))
+            over.push_back(g.lastFrame);
+        if (g_slowMs > 0 && g.lastFrame * 1e3 > g_slowMs)
+            std::printf("slow frame %d: %.2f ms (tick %.2f) level %d %s %s\n", i, g.lastFrame * 1e3,
+                        g.lastTick * 1e3, gp->currentLevel,
+                        lm->isWin                     ? "win"
+                        : (line && line->currentLine) ? "stroke"
+                                                      : "play",
+                        onScreen(gp).c_str());
     }
     report.add("level, mid-stroke (bot)", stroke);
     report.add("level won, gems flying (bot)", win);
     report.add("level, between strokes (bot)", play);
+    report.add("  of which gift, pen shop or offers open", over);
 }
 
 // Each popup opened over the play screen, its opening animation included.
@@ -307,6 +347,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--slow") == 0 && i + 1 < argc)
+            g_slowMs = std::atof(argv[++i]);
         else
             parts.push_back(argv[i]);
     }

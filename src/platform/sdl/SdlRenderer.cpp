@@ -670,8 +670,8 @@ void SdlRenderer::drawStrokeRange(const LineRenderer& lr, const Vec2* points, in
 namespace {
 // Strokes shorter than this are drawn whole every frame (as cheap as the layers, and exact).
 constexpr int kLayeredFrom = 512;
-// Points of the back layer drawn each frame.
-constexpr int kSlice = 512;
+// Points of the back layer drawn each frame (512 made a 10,000-point stroke's frames miss 4 ms).
+constexpr int kSlice = 256;
 }  // namespace
 
 bool SdlRenderer::drawRetainedLine(const LineRenderer& lr) {

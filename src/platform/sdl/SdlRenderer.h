@@ -144,7 +144,8 @@ class SdlRenderer {
     // frontN points, coloured as a stroke of that length; `back` is redrawn from scratch a
     // slice a frame at the length it had when it started, and replaces front when done. A
     // frame costs the layer copy, one slice and the points front does not hold yet, however
-    // long the stroke; its colours lag the growing stroke by under half a colour step.
+    // long the stroke; its colours lag the growing stroke by under 1 % of its length (a
+    // slice of 256 points: at a point a frame, back is redrawn every n / 256 frames).
     struct StrokeLayer {
         SDL_Texture* front = nullptr;
         SDL_Texture* back = nullptr;
