@@ -360,35 +360,35 @@ TEST(RendererPictures, ChangingSizeIsScaledUntilItHolds) {
 }
 
 // Without threads (the browser) pictures asked for ahead wait for makeAhead, which the program
-    // calls after a frame; the frame that first draws them then finds them made.
-    TEST(RendererPictures, BetweenFramesPicturesAreMadeOnlyByMakeAhead) {
-        render_test::Harness h;
-        auto& pictures = h.renderer->pictures();
-        using Mode = platform::sdl::SdlPictures::MakeAhead;
-        const std::string next = "art/ui/btn_next.svg", hint = "art/ui/btn_round.svg";
-        EXPECT_EQ(pictures.makeAhead(50), 0) << "only between frames";
-        pictures.setMakeAhead(Mode::BetweenFrames);
-        const size_t before = pictures.rasterCount();
-        pictures.prefetch(next, 123, 45);
-        pictures.prefetch(hint, 60, 61);
-        pictures.endFrame();
-        SDL_Delay(20);
-        pictures.endFrame();
-        EXPECT_EQ(pictures.rasterCount(), before) << "made by no one until asked";
-        EXPECT_EQ(pictures.makeAhead(0), 0) << "no time, nothing made";
-        EXPECT_EQ(pictures.makeAhead(1e-6), 1) << "the first is made whatever its cost";
-        EXPECT_EQ(pictures.rasterCount(), before + 1);
-        EXPECT_EQ(pictures.makeAhead(1000), 1);
-        EXPECT_EQ(pictures.makeAhead(1000), 0);
-        EXPECT_EQ(pictures.rasterCount(), before + 2);
-        platform::sdl::SdlPictures::Picture p;
-        ASSERT_TRUE(pictures.get(next, 123, 45, false, p));
-        ASSERT_TRUE(pictures.get(hint, 60, 61, false, p));
-        EXPECT_EQ(pictures.rasterCount(), before + 2) << "found, not made again";
-        EXPECT_EQ(p.w, 60);
-    }
+// calls after a frame; the frame that first draws them then finds them made.
+TEST(RendererPictures, BetweenFramesPicturesAreMadeOnlyByMakeAhead) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    using Mode = platform::sdl::SdlPictures::MakeAhead;
+    const std::string next = "art/ui/btn_next.svg", hint = "art/ui/btn_round.svg";
+    EXPECT_EQ(pictures.makeAhead(50), 0) << "only between frames";
+    pictures.setMakeAhead(Mode::BetweenFrames);
+    const size_t before = pictures.rasterCount();
+    pictures.prefetch(next, 123, 45);
+    pictures.prefetch(hint, 60, 61);
+    pictures.endFrame();
+    SDL_Delay(20);
+    pictures.endFrame();
+    EXPECT_EQ(pictures.rasterCount(), before) << "made by no one until asked";
+    EXPECT_EQ(pictures.makeAhead(0), 0) << "no time, nothing made";
+    EXPECT_EQ(pictures.makeAhead(1e-6), 1) << "the first is made whatever its cost";
+    EXPECT_EQ(pictures.rasterCount(), before + 1);
+    EXPECT_EQ(pictures.makeAhead(1000), 1);
+    EXPECT_EQ(pictures.makeAhead(1000), 0);
+    EXPECT_EQ(pictures.rasterCount(), before + 2);
+    platform::sdl::SdlPictures::Picture p;
+    ASSERT_TRUE(pictures.get(next, 123, 45, false, p));
+    ASSERT_TRUE(pictures.get(hint, 60, 61, false, p));
+    EXPECT_EQ(pictures.rasterCount(), before + 2) << "found, not made again";
+    EXPECT_EQ(p.w, 60);
+}
 
-    TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
+TEST_F(RendererTest, CanvasDrawsOverTheWorldAndClipsScrollLists) {
     std::shared_ptr<DrawableTexture> t;
     block(w, t, kRed, {0, 0}, 1000);
     GameObject* canvas = w.CreateGameObject("Canvas");
@@ -523,6 +523,44 @@ TEST(RendererText, ChangingSizeIsScaledUntilItHolds) {
         }
         text.endFrame();
     }
+}
+
+// Texts of many sizes in one frame keep a font open per size; one closed to make room for
+// others opens again, and every size draws the pixels of a font that only ever had that size.
+TEST(RendererText, ManySizesDrawAsAFontOfThatSizeAlone) {
+    render_test::Harness h;
+    using Align = platform::sdl::SdlText::Align;
+    const std::string font = "fonts/Quicksand-Bold.ttf", words = "Level 12 won!";
+    const SDL_Color ink{40, 40, 40, 255};
+    SDL_Renderer* sdl = h.frontEnd->renderer();
+    auto drawn = [&](const platform::sdl::SdlText::Rendered* r) {
+        std::vector<Uint8> px;
+        if (!r) return px;
+        SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sdl);
+        SDL_Rect dst{0, 0, r->w, r->h};
+        SDL_RenderCopy(sdl, r->texture, nullptr, &dst);
+        SDL_Surface* s = h.frontEnd->readFrame();
+        for (int y = 0; y < r->h; ++y) {
+            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+            px.insert(px.end(), row, row + r->w * 4);
+        }
+        SDL_FreeSurface(s);
+        return px;
+    };
+    auto& shared = h.renderer->text();
+    std::vector<int> sizes;
+    for (int px = 12; px <= 72; px += 3) sizes.push_back(px);  // more than are kept open
+    for (int round = 0; round < 2; ++round)
+        for (int px : sizes) {
+            // A new string each time, so every one is rendered, not found in the cache.
+            const std::string text = words + " " + std::to_string(round);
+            const auto got = drawn(shared.get(font, px, text, 0, Align::Left, ink));
+            platform::sdl::SdlText alone(sdl, h.resources);
+            const auto want = drawn(alone.get(font, px, text, 0, Align::Left, ink));
+            ASSERT_FALSE(want.empty()) << px;
+            EXPECT_TRUE(got == want) << "round " << round << " at " << px << " px";
+        }
 }
 
 }  // namespace
