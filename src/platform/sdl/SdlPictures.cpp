@@ -26,6 +26,8 @@ namespace {
 // level's own pictures, never drawn again, make way.
 constexpr size_t kKeepBytes = size_t{12} << 20;  // textures and silhouettes counted
 constexpr int kMaxRaster = 4096;
+// Between frames, a picture larger than this is not made inside a frame (see rasterFor).
+constexpr long kStandInPixels = 48 * 1024;
 
 bool endsWith(const std::string& s, const char* suffix) {
     std::string suf(suffix);
@@ -156,8 +158,10 @@ SdlPictures::~SdlPictures() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    for (auto& job : jobs_)
+    for (auto& job : jobs_) {
         if (job->result) SDL_FreeSurface(job->result);
+        if (job->partial) SDL_FreeSurface(job->partial);
+    }
     for (auto& [path, e] : entries_)
         for (auto& r : e.rasters) release(r);
     if (checker_) SDL_DestroyTexture(checker_);
@@ -293,9 +297,25 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     }
 
     SDL_Surface* exact = nullptr;
-    if (e.kind == Entry::Kind::Vector) {
+    if (e.kind == Entry::Kind::Vector && mode_ == MakeAhead::BetweenFrames &&
+        SvgRows::available() && static_cast<long>(width) * height > kStandInPixels &&
+        !madeAhead(path, width, height)) {
+        // Too slow to make inside a frame here (a popup's panel, a level's art): it is made
+        // between frames, a band at a time, and until then the nearest size made stands in,
+        // or a small copy made now.
+        queue(path, e, width, height);
+        Raster* nearest = nullptr;
+        for (auto& r : e.rasters)
+            if (!nearest || std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;
+        if (nearest) return nearest;
+        const double k = std::sqrt(static_cast<double>(kStandInPixels) /
+                                   (static_cast<double>(width) * static_cast<double>(height)));
+        width = std::max(1, static_cast<int>(std::lround(width * k)));
+        height = std::max(1, static_cast<int>(std::lround(height * k)));
+        exact = makeVector(e, width, height);
+    } else if (e.kind == Entry::Kind::Vector) {
         exact = takePrefetched(path, width, height);
-        if (!exact) exact = rasterizeExact(*e.bytes, width, height);
+        if (!exact) exact = makeVector(e, width, height);
     } else {
         for (auto& r : e.rasters)
             if (r.original) exact = exactSize(r.surface, false, width, height);
@@ -371,32 +391,98 @@ void SdlPictures::queue(const std::string& path, const Entry& e, int width, int 
 
 int SdlPictures::makeAhead(double budgetMs) {
     if (mode_ != MakeAhead::BetweenFrames || budgetMs <= 0) return 0;
-    const Uint64 start = SDL_GetPerformanceCounter();
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(budgetMs * ticksPerMs);
     int made = 0;
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::lock_guard lock(mutex_);
+            // One picture after the other: a picture begun is finished first.
             auto it =
-                std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->started; });
+                std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->done; });
             if (it == jobs_.end()) break;
             job = *it;
             job->started = true;
         }
-        SDL_Surface* result = rasterizeExact(*job->bytes, job->w, job->h);
-        {
+        bool finished = true;
+        if (SvgRows::available()) {
+            if (!job->svg) {
+                Entry& e = entry(job->path);
+                parsed(e);
+                job->svg = e.svg;
+            }
+            finished = makeRows(*job, until);
+        } else {
+            SDL_Surface* result = rasterizeExact(*job->bytes, job->w, job->h);
             std::lock_guard lock(mutex_);
             job->result = result;
+        }
+        if (finished) {
+            std::lock_guard lock(mutex_);
             job->done = true;
         }
         ++made;
-        if (static_cast<double>(SDL_GetPerformanceCounter() - start) >= budgetMs * ticksPerMs)
-            break;
+        if (SDL_GetPerformanceCounter() >= until) break;
     }
     // The textures too, so the frame that shows them only copies.
     if (made > 0) collectPrefetched();
     return made;
+}
+
+bool SdlPictures::makeRows(Job& job, Uint64 untilTick) {
+    // Rows in bands sized to the time left, from the time the last band took a row.
+    constexpr int kFirstBandPixels = 32 * 1024, kLeastBand = 8;
+    if (!job.partial) {
+        job.partial = job.svg ? job.svg->begin(job.w, job.h) : nullptr;
+        job.rowsDone = 0;
+        if (!job.partial) return true;
+    }
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    const int rows = job.partial->h;
+    while (job.rowsDone < rows) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        int band = rows - job.rowsDone;
+        if (untilTick != 0) {
+            if (job.msPerRow > 0) {
+                const double left =
+                    untilTick > now ? static_cast<double>(untilTick - now) / ticksPerMs : 0;
+                band = std::clamp(static_cast<int>(left / job.msPerRow), kLeastBand, band);
+            } else {
+                band = std::min(band, std::max(kLeastBand, kFirstBandPixels / job.w));
+            }
+        }
+        job.svg->rows(svgRasterizer_, job.partial, job.w, job.h, job.rowsDone, job.rowsDone + band);
+        job.rowsDone += band;
+        const Uint64 after = SDL_GetPerformanceCounter();
+        job.msPerRow = static_cast<double>(after - now) / ticksPerMs / band;
+        if (untilTick != 0 && after >= untilTick) break;
+    }
+    if (job.rowsDone < rows) return false;
+    job.result = exactSize(job.partial, true, job.w, job.h);
+    job.partial = nullptr;
+    return true;
+}
+
+SDL_Surface* SdlPictures::makeVector(Entry& e, int width, int height) {
+    if (!SvgRows::available()) return rasterizeExact(*e.bytes, width, height);
+    const SvgRows* svg = parsed(e);
+    SDL_Surface* s = svg ? svg->begin(width, height) : nullptr;
+    if (!s) return nullptr;
+    svg->rows(svgRasterizer_, s, width, height, 0, s->h);
+    return exactSize(s, true, width, height);
+}
+
+const SvgRows* SdlPictures::parsed(Entry& e) {
+    if (!e.svg && e.bytes) {
+        auto svg = std::make_shared<const SvgRows>(*e.bytes);
+        if (!svg->ok()) {
+            IMG_SetError("Couldn't parse SVG image");
+            return nullptr;
+        }
+        e.svg = std::move(svg);
+    }
+    return e.svg.get();
 }
 
 void SdlPictures::work() {
@@ -428,6 +514,13 @@ void SdlPictures::work() {
     }
 }
 
+bool SdlPictures::madeAhead(const std::string& path, int width, int height) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const auto& j) {
+        return j->done && j->w == width && j->h == height && j->path == path;
+    });
+}
+
 SDL_Surface* SdlPictures::takePrefetched(const std::string& path, int width, int height) {
     std::unique_lock lock(mutex_);
     auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) {
@@ -439,6 +532,13 @@ SDL_Surface* SdlPictures::takePrefetched(const std::string& path, int width, int
         // Not begun: quicker made here than waited for behind other pictures.
         jobs_.erase(it);
         return nullptr;
+    }
+    if (!job->done && mode_ == MakeAhead::BetweenFrames) {
+        // Begun between frames: its last rows are made now.
+        lock.unlock();
+        makeRows(*job, 0);
+        lock.lock();
+        job->done = true;
     }
     done_.wait(lock, [&] { return job->done; });
     jobs_.erase(std::find(jobs_.begin(), jobs_.end(), job));
@@ -476,7 +576,7 @@ SDL_Texture* SdlPictures::silhouetteOf(Entry& e, Raster& r) {
     if (r.surface) {
         copy = SDL_ConvertSurfaceFormat(r.surface, SDL_PIXELFORMAT_RGBA32, 0);
     } else if (e.kind == Entry::Kind::Vector) {
-        copy = rasterizeExact(*e.bytes, r.w, r.h);
+        copy = makeVector(e, r.w, r.h);
     } else if (e.kind == Entry::Kind::Bitmap) {
         for (auto& o : e.rasters)
             if (o.original && o.surface) copy = exactSize(o.surface, false, r.w, r.h);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/sdl/SvgRows.h"
 
 namespace platform {
 class Resources;
@@ -58,7 +59,9 @@ class SdlPictures {
     void setPrefetching(bool on) { setMakeAhead(on ? MakeAhead::Worker : MakeAhead::Off); }
     void setMakeAhead(MakeAhead mode) { mode_ = mode; }
     // BetweenFrames: makes queued pictures (and their textures), one after the other, until
-    // `budgetMs` have gone by; the first is made whatever its cost. How many were made.
+    // `budgetMs` have gone by; the first is made whatever its cost. Where pictures can be made
+    // a band of rows at a time (SvgRows), a large one is spread over several calls instead, a
+    // band at least each. How many pictures or bands were made.
     int makeAhead(double budgetMs);
 
     // Takes in pictures made ahead; drops rasters not drawn for a while.
@@ -77,6 +80,7 @@ class SdlPictures {
     struct Entry {
         enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
         std::shared_ptr<const std::string> bytes;  // the SVG file, rasterized again at new sizes
+        std::shared_ptr<const SvgRows> svg;        // the file parsed, where SvgRows works
         Vec2 native{64, 64};
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
@@ -96,10 +100,15 @@ class SdlPictures {
     void release(Raster& r);
     // Prefetched pixels of that size (waiting when they are being made), or nullptr.
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
+    // True when that size is made ahead and waits to be taken.
+    bool madeAhead(const std::string& path, int width, int height);
     void collectPrefetched();
     // Puts width x height of the picture on the worker's list, unless it is there.
     void queue(const std::string& path, const Entry& e, int width, int height);
     void work();
+    // The SVG picture at exactly width x height, on the frame thread.
+    SDL_Surface* makeVector(Entry& e, int width, int height);
+    const SvgRows* parsed(Entry& e);
 
     struct Job {
         std::string path;
@@ -107,13 +116,21 @@ class SdlPictures {
         int w = 0, h = 0;
         bool started = false, done = false;
         SDL_Surface* result = nullptr;
+        // Made a band at a time between frames: the rows made so far.
+        std::shared_ptr<const SvgRows> svg;
+        SDL_Surface* partial = nullptr;
+        int rowsDone = 0;
+        double msPerRow = 0;
     };
+    // Rows of the job until `untilTick` (at least one band), or all of them; true when made.
+    bool makeRows(Job& job, Uint64 untilTick);
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
     bool stop_ = false;
     MakeAhead mode_ = MakeAhead::Worker;
     std::thread worker_;
+    SvgRows::Rasterizer svgRasterizer_;  // frame thread only
 
     SDL_Renderer* renderer_;
     Resources& resources_;
