@@ -103,6 +103,20 @@ void GamePlayManager::SetupLevel() {
         }
     }
     Watch_Hint = false;
+    // The level's first moments leave time to spare: the next level's template is read and its
+    // art made then, not in the middle of the win.
+    Invoke("HintNextLevel", 0.25f, [this] { HintNextLevel(); });
+}
+
+void GamePlayManager::HintNextLevel() {
+    try {
+        RemoteConfigControl* rc = RemoteConfigControl::instance.get();
+        if (auto next = world().resources().TryLoadPrefab(
+                TemplatePath(currentLevel + 1, rc ? rc->first_10_level : 0)))
+            world().resources().HintPictures(*next, gm().ratioScale);
+    } catch (const platform::ContentError&) {
+        // Reported when the level is set up.
+    }
 }
 
 void GamePlayManager::SetupUILevel() {
@@ -201,15 +215,9 @@ void GamePlayManager::WinLevel(float timeDelay) {
         iconSuccess->SetActive(true);
     }
     Invoke("ShowButtonNext", timeDelay, [this] { ShowButtonNext(); });
-    // The next level's art is rasterized while this win plays, not on the frame it appears.
-    try {
-        RemoteConfigControl* rc = RemoteConfigControl::instance.get();
-        if (auto next = world().resources().TryLoadPrefab(
-                TemplatePath(currentLevel + 1, rc ? rc->first_10_level : 0)))
-            world().resources().HintPictures(*next, gm().ratioScale);
-    } catch (const platform::ContentError&) {
-        // Reported when the level is set up.
-    }
+    // Again, in case the level was won quickly or its art was dropped since: it is made while
+    // this win plays, not on the frame it appears.
+    HintNextLevel();
     if (FireBaseController::instance)
         FireBaseController::instance->LogEventLevelEnd(currentLevel, Watch_Hint,
                                                        world().time().time - time_start_level);

@@ -59,6 +59,8 @@ class GamePlayManager : public Singleton<GamePlayManager>, public LevelHost {
     // Level flow.
     void SetupLevel();
     void SetupUILevel();
+    // Reads the next level's template and asks for its art ahead.
+    void HintNextLevel();
     platform::Co RunShowHand();
     bool CheckShowTutorial() override;
     void ClickButtonHint();
