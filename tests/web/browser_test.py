@@ -31,7 +31,7 @@ import zlib
 import websockets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SITE = os.path.join(ROOT, "build", "web", "site")
+SITE = os.environ.get("QUILLORA_WEB_SITE", os.path.join(ROOT, "build", "web", "site"))
 REFERENCE = os.path.join(ROOT, "tests", "screens", "reference")
 
 # A screenshot matches the desktop's picture when at most this share of its pixels differ by
