@@ -304,6 +304,7 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         // between frames, a band at a time, and until then the nearest size made stands in,
         // or a small copy made now.
         queue(path, e, width, height);
+        standIn_ = true;
         Raster* nearest = nullptr;
         for (auto& r : e.rasters)
             if (!nearest || std::abs(r.w - width) < std::abs(nearest->w - width)) nearest = &r;
@@ -603,7 +604,9 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
         out.fallback = true;
         return checker_ != nullptr;
     }
+    standIn_ = false;
     Raster* r = rasterFor(path, e, width, height);
+    if (standIn_ && r) ++standIns_;
     if (!r && e.kind == Entry::Kind::Vector && e.rasters.empty()) {
         e.kind = Entry::Kind::Missing;
         Log::write("Picture not loaded: " + path + " (" + IMG_GetError() + ")");

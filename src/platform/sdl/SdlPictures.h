@@ -67,6 +67,9 @@ class SdlPictures {
     // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
     size_t rasterCount() const;
+    // How many times a stand-in was drawn for a picture still being made (see rasterFor): a
+    // drawing kept across frames that used one is drawn again.
+    size_t standInsDrawn() const { return standIns_; }
 
   private:
     struct Raster {
@@ -137,6 +140,8 @@ class SdlPictures {
     std::unordered_map<std::string, Entry> entries_;
     SDL_Texture* checker_ = nullptr;
     uint64_t frame_ = 1;
+    bool standIn_ = false;  // the raster rasterFor last gave stands in for another size
+    size_t standIns_ = 0;
 };
 
 }  // namespace platform::sdl

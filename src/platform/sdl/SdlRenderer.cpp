@@ -238,6 +238,7 @@ size_t SdlRenderer::drawBase() {
     bool valid = base_ && baseW_ == ow && baseH_ == oh && baseCount_ == settled &&
                  std::equal(std::begin(view), std::end(view), std::begin(baseView_));
     for (size_t i = 0; valid && i < settled; ++i) valid = baseLooks_[i].same(lastLooks_[i]);
+    valid = valid && !baseStandIns_;
     if (!valid) {
         if (!base_ || baseW_ != ow || baseH_ != oh) {
             if (base_) SDL_DestroyTexture(base_);
@@ -253,8 +254,10 @@ size_t SdlRenderer::drawBase() {
         SDL_SetRenderTarget(renderer_, base_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         drawBackground();
+        const size_t standIns = pictures_.standInsDrawn();
         for (size_t i = 0; i < settled; ++i)
             drawSprite(*worldItems_[i].go, *worldItems_[i].sprite, Look{});
+        baseStandIns_ = pictures_.standInsDrawn() != standIns;
         SDL_SetRenderTarget(renderer_, nullptr);
         baseLooks_.assign(lastLooks_.begin(), lastLooks_.begin() + static_cast<long>(settled));
         baseCount_ = settled;

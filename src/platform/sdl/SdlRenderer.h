@@ -132,6 +132,7 @@ class SdlRenderer {
     SDL_Texture* base_ = nullptr;
     int baseW_ = 0, baseH_ = 0;
     size_t baseCount_ = 0;
+    bool baseStandIns_ = false;  // drawn with pictures still being made: drawn again
     float baseView_[7] = {};
     struct CanvasItem {
         int order;
