@@ -352,6 +352,17 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (mode_ == MakeAhead::Off || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
         height > kMaxRaster)
         return;
+    if (mode_ == MakeAhead::BetweenFrames && SvgRows::available() && !entries_.count(path)) {
+        // Not read yet: the file is read between frames too (makeAhead), not in this frame.
+        std::lock_guard lock(mutex_);
+        for (auto& j : jobs_)
+            if (j->w == width && j->h == height && j->path == path) return;
+        auto job = std::make_shared<Job>();
+        job->path = path;
+        job->w = width, job->h = height;
+        jobs_.push_back(std::move(job));
+        return;
+    }
     Entry& e = entry(path);
     if (e.kind != Entry::Kind::Vector) return;
     for (auto& r : e.rasters)
