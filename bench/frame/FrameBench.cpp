@@ -208,7 +208,7 @@ void botScreens(Report& report, int levels) {
     report.add("  of which gift, pen shop or offers open", over);
 }
 
-// Each popup opened over the play screen, its opening animation included.
+// Each popup and menu screen opened over the play screen, its opening animation included.
 void popupScreens(Report& report) {
     struct Popup {
         const char* name;
@@ -237,11 +237,35 @@ void popupScreens(Report& report) {
              gp.popupFreeGem->SetActive(true);
              return true;
          }},
+        {"pen shop",
+         [](GamePlayManager& gp) {
+             gp.ClickShopPen();
+             return gp.penColtroller && gp.penColtroller->activeSelf();
+         }},
+        {"settings",
+         [](GamePlayManager& gp) {
+             gp.ClickButtonSetting();
+             return gp.settingController && gp.settingController->activeSelf();
+         }},
+        {"daily login ladder",
+         [](GamePlayManager& gp) {
+             gp.ShowLogin7Day();
+             return gp.popupLogin7Day && gp.popupLogin7Day->activeSelf();
+         }},
+        {"gift box",
+         [](GamePlayManager& gp) {
+             // The first start counts a login day, so today's gift is waiting.
+             gp.ClickClaimDay();
+             return gp.popupGiftBox && gp.popupGiftBox->activeSelf();
+         }},
     };
+    // Each opens a second after the play screen shows, about the soonest a player taps
+    // (those frames are not timed).
+    constexpr int kSettle = 50;
     for (const Popup& p : popups) {
         Game g("popup");
         if (!g.untilPlaying()) continue;
-        g.frame();
+        for (int i = 0; i < kSettle; ++i) g.frame();
         if (!p.open(*GamePlayManager::Instance())) {
             std::printf("  (%s: not in this build, skipped)\n", p.name);
             continue;
@@ -257,6 +281,7 @@ void popupScreens(Report& report) {
     // The level list, scrolled back and forth through all its rows.
     Game g("levels");
     if (!g.untilPlaying()) return;
+    for (int i = 0; i < kSettle; ++i) g.frame();
     GamePlayManager::Instance()->ClickButtonSelectLevel();
     for (int i = 0; i < 10; ++i) g.frame();
     auto* list = g.world->FindObjectOfType<platform::ScrollList>();
