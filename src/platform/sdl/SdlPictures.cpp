@@ -28,6 +28,9 @@ constexpr size_t kKeepBytes = size_t{12} << 20;  // textures and silhouettes cou
 constexpr int kMaxRaster = 4096;
 // Between frames, a picture larger than this is not made inside a frame (see rasterFor).
 constexpr long kStandInPixels = 48 * 1024;
+// Rasters kept ready for hidden screens, at most this many bytes in all (the first screens
+// asked for keep theirs; the rest are made when they open, as any new screen).
+constexpr size_t kKeepHiddenBytes = size_t{16} << 20;
 
 bool endsWith(const std::string& s, const char* suffix) {
     std::string suf(suffix);
@@ -266,8 +269,16 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
     // on: stretched up from a small raster it would show as a blur.
     if (moving && !e.rasters.empty()) {
         Raster* fit = nullptr;
+        // Of the same shape: a panel's raster for a taller box would squash its corners.
+        auto sameShape = [&](const Raster& r) {
+            return std::abs(static_cast<long>(r.w) * height - static_cast<long>(r.h) * width) *
+                       50 <=
+                   static_cast<long>(r.w) * height;
+        };
         for (auto& r : e.rasters)
-            if (r.w * 5 >= width * 4 && r.h * 5 >= height * 4 && (!fit || r.w < fit->w)) fit = &r;
+            if (r.w * 5 >= width * 4 && r.h * 5 >= height * 4 && sameShape(r) &&
+                (!fit || r.w < fit->w))
+                fit = &r;
         if (fit) return fit;
         width = std::min(width + width / 4, kMaxRaster);
         height = std::min(height + height / 4, kMaxRaster);
@@ -377,14 +388,51 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     queue(path, e, width, height);
 }
 
-void SdlPictures::queue(const std::string& path, const Entry& e, int width, int height) {
+void SdlPictures::keepReady(const std::string& path, int width, int height, int frames) {
+    if (mode_ == MakeAhead::Off || path.empty() || width < 1 || height < 1 || width > kMaxRaster ||
+        height > kMaxRaster)
+        return;
+    Entry& e = entry(path);
+    if (e.kind != Entry::Kind::Vector) return;
+    for (auto& r : e.rasters)
+        if (r.w == width && r.h == height) {
+            if (r.keepUntil + 1 < frame_ &&
+                keptBytes_ + rasterBytes(width, height, false) > kKeepHiddenBytes)
+                return;  // no longer kept, and no room to keep it again
+            if (r.keepUntil + 1 < frame_) keptBytes_ += rasterBytes(r.w, r.h, false);
+            r.keepUntil = std::max(r.keepUntil, frame_ + static_cast<uint64_t>(frames));
+            return;
+        }
+    if (keptBytes_ + rasterBytes(width, height, false) > kKeepHiddenBytes) return;
+    keptBytes_ += rasterBytes(width, height, false);  // counted from the time it is asked for
+    queue(path, e, width, height, frame_ + static_cast<uint64_t>(frames));
+}
+
+std::shared_ptr<SdlPictures::Job> SdlPictures::nextJob() {
+    std::shared_ptr<Job> later;
+    for (auto& j : jobs_) {
+        if (j->started) continue;
+        if (!j->background) return j;
+        if (!later) later = j;
+    }
+    return later;
+}
+
+void SdlPictures::queue(const std::string& path, const Entry& e, int width, int height,
+                        uint64_t keepUntil) {
     std::lock_guard lock(mutex_);
     for (auto& j : jobs_)
-        if (j->w == width && j->h == height && j->path == path) return;
+        if (j->w == width && j->h == height && j->path == path) {
+            j->keepUntil = std::max(j->keepUntil, keepUntil);
+            if (keepUntil == 0) j->background = false;  // wanted on screen now
+            return;
+        }
     auto job = std::make_shared<Job>();
     job->path = path;
     job->bytes = e.bytes;
     job->w = width, job->h = height;
+    job->keepUntil = keepUntil;
+    job->background = keepUntil > 0;
     jobs_.push_back(job);
     if (mode_ != MakeAhead::Worker) return;
     if (!worker_.joinable()) {
@@ -505,9 +553,7 @@ void SdlPictures::work() {
                                         [](const auto& j) { return !j->started; });
         });
         if (stop_) return;
-        auto it =
-            std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->started; });
-        std::shared_ptr<Job> job = *it;
+        std::shared_ptr<Job> job = nextJob();
         job->started = true;
         lock.unlock();
         SDL_Surface* made = rasterizeExact(*job->bytes, job->w, job->h);
@@ -578,6 +624,7 @@ void SdlPictures::collectPrefetched() {
         r.texture = textureFrom(renderer_, job->result);
         SDL_FreeSurface(job->result);
         r.lastUsed = frame_;
+        r.keepUntil = job->keepUntil;
         e.rasters.push_back(r);
     }
 }
@@ -666,11 +713,22 @@ void SdlPictures::endFrame() {
     }
     std::vector<Idle> idle;
     size_t idleBytes = 0;
+    // What is kept for hidden screens, counted again (with what is on its way to them).
+    size_t kept = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& j : jobs_)
+            if (j->keepUntil >= frame_) kept += rasterBytes(j->w, j->h, false);
+    }
+    for (auto& [path, e] : entries_)
+        for (auto& r : e.rasters)
+            if (r.keepUntil >= frame_) kept += rasterBytes(r.w, r.h, false);
+    keptBytes_ = kept;
     for (auto& [path, e] : entries_) {
         if (newSecond) e.madeRecently = 0;
         if (e.kind == Entry::Kind::Drawable) continue;
         for (auto& r : e.rasters)
-            if (!r.original && r.lastUsed + 1 < frame_) {
+            if (!r.original && r.lastUsed + 1 < frame_ && r.keepUntil < frame_) {
                 idle.push_back({r.lastUsed, &r});
                 idleBytes += rasterBytes(r.w, r.h, r.silhouette != nullptr);
             }

@@ -55,6 +55,11 @@ class SdlPictures {
     // Queues rasterizing an SVG picture at width x height, unless that size is made or on its
     // way, so drawing it later costs no rasterizing on the frame.
     void prefetch(const std::string& path, int width, int height);
+    // For a hidden screen's picture at the size it rests at: queued as prefetch does (whatever
+    // sizes it was drawn at lately), and once made kept for the next `frames` frames, however
+    // full the cache, so the screen opens without rasterizing; up to a few megabytes for all
+    // hidden screens. Called again while it stays hidden.
+    void keepReady(const std::string& path, int width, int height, int frames);
     // The worker by default; off, every picture is made on the frame thread when first drawn.
     void setPrefetching(bool on) { setMakeAhead(on ? MakeAhead::Worker : MakeAhead::Off); }
     void setMakeAhead(MakeAhead mode) { mode_ = mode; }
@@ -78,7 +83,8 @@ class SdlPictures {
         SDL_Surface* surface = nullptr;  // a bitmap's own RGBA32 pixels, for its new sizes
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
-        bool original = false;  // a bitmap's own pixels, never dropped
+        uint64_t keepUntil = 0;  // kept ready for a hidden screen until this frame
+        bool original = false;   // a bitmap's own pixels, never dropped
     };
     struct Entry {
         enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
@@ -107,7 +113,8 @@ class SdlPictures {
     bool madeAhead(const std::string& path, int width, int height);
     void collectPrefetched();
     // Puts width x height of the picture on the worker's list, unless it is there.
-    void queue(const std::string& path, const Entry& e, int width, int height);
+    void queue(const std::string& path, const Entry& e, int width, int height,
+               uint64_t keepUntil = 0);
     void work();
     // The SVG picture at exactly width x height, on the frame thread.
     SDL_Surface* makeVector(Entry& e, int width, int height);
@@ -117,6 +124,8 @@ class SdlPictures {
         std::string path;
         std::shared_ptr<const std::string> bytes;
         int w = 0, h = 0;
+        uint64_t keepUntil = 0;   // the raster's, once made
+        bool background = false;  // for a hidden screen: made after every other job
         bool started = false, done = false;
         SDL_Surface* result = nullptr;
         // Made a band at a time between frames: the rows made so far.
@@ -127,6 +136,8 @@ class SdlPictures {
     };
     // Rows of the job until `untilTick` (at least one band), or all of them; true when made.
     bool makeRows(Job& job, Uint64 untilTick);
+    // The next job to make: the first asked for, hidden screens' last. Under mutex_.
+    std::shared_ptr<Job> nextJob();
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::shared_ptr<Job>> jobs_;
@@ -142,6 +153,7 @@ class SdlPictures {
     uint64_t frame_ = 1;
     bool standIn_ = false;  // the raster rasterFor last gave stands in for another size
     size_t standIns_ = 0;
+    size_t keptBytes_ = 0;  // rasters kept for hidden screens, made or on their way
 };
 
 }  // namespace platform::sdl

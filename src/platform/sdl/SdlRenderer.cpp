@@ -67,9 +67,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
 }
 
 SdlRenderer::~SdlRenderer() {
-    if (scratch_) SDL_FreeSurface(scratch_);
     if (paper_) SDL_DestroyTexture(paper_);
     if (base_) SDL_DestroyTexture(base_);
+    if (scratch_) SDL_FreeSurface(scratch_);
     for (auto& [line, layer] : strokeLayers_) {
         if (layer.front) SDL_DestroyTexture(layer.front);
         if (layer.back) SDL_DestroyTexture(layer.back);
@@ -173,8 +173,104 @@ void SdlRenderer::prefetchInactive(const GameObject& go) {
     for (auto* child : go.children()) prefetchInactive(*child);
 }
 
+namespace {
+// Hidden screens are walked every this many frames; what they hold is kept ready a little
+// longer than that.
+constexpr int kHiddenEvery = 10;
+constexpr int kKeepHidden = 3 * kHiddenEvery;
+// A hidden screen's string is rendered in a frame whose drawing took less than this.
+constexpr double kTextLeftMs = 1.5;
+
+Vec3 restScale(Vec3 s, const GameObject& go) {
+    // A popup closed by scaling it to nothing opens at its whole size again.
+    Vec3 l = go.localScale();
+    auto axis = [](float v) { return v == 0 ? 1.0f : std::abs(v); };
+    return {s.x * axis(l.x), s.y * axis(l.y), s.z * axis(l.z)};
+}
+}  // namespace
+
+void SdlRenderer::notePending(PendingText t) {
+    for (const PendingText& p : pendingTexts_)
+        if (p.px == t.px && p.boxW == t.boxW && p.wrapped == t.wrapped && p.align == t.align &&
+            p.colour.r == t.colour.r && p.colour.g == t.colour.g && p.colour.b == t.colour.b &&
+            p.text == t.text && p.font == t.font)
+            return;
+    pendingTexts_.push_back(std::move(t));
+}
+
+void SdlRenderer::keepTextReady(const Text& txt, Vec3 s) {
+    if (txt.text.empty()) return;
+    const int px = static_cast<int>(std::lround(txt.fontSize * s.y * ppu_));
+    if (px < 1) return;
+    // Chosen as drawText chooses: one line unless it does not fit its box.
+    const int boxW = static_cast<int>(std::abs(txt.size.x * s.x) * ppu_);
+    auto align = static_cast<SdlText::Align>(static_cast<int>(txt.alignment));
+    Color tint = txt.color;
+    SDL_Color c = sdlColour(tint);
+    const SDL_Color rgb{c.r, c.g, c.b, 255};
+    bool rendered = false;
+    bool wrapped = txt.text.find('\n') != std::string::npos;
+    if (!wrapped) {
+        const SdlText::Rendered* r =
+            text_.keepReady(txt.font, px, txt.text, 0, align, rgb, kKeepHidden, false, rendered);
+        if (!r) {
+            notePending({txt.font, txt.text, px, boxW, align, rgb, false});
+            return;
+        }
+        wrapped = r->w > boxW;
+    }
+    if (!wrapped || boxW < px) return;
+    if (!text_.keepReady(txt.font, px, txt.text, boxW, align, rgb, kKeepHidden, false, rendered))
+        notePending({txt.font, txt.text, px, boxW, align, rgb, true});
+}
+
+void SdlRenderer::keepHiddenReady(const GameObject& go, Vec3 scale) {
+    const Vec3 s = restScale(scale, go);
+    for (auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get())) {
+            if (img->sprite.empty()) continue;
+            Vec2 size{std::abs(img->size.x * s.x) * ppu_, std::abs(img->size.y * s.y) * ppu_};
+            if (img->preserveAspect) {
+                Vec2 native = pictures_.nativeSize(img->sprite);
+                if (native.x > 0 && native.y > 0)
+                    size = native * std::min(size.x / native.x, size.y / native.y);
+            }
+            if (size.x >= 0.5f && size.y >= 0.5f)
+                pictures_.keepReady(img->sprite, std::max(1, static_cast<int>(std::lround(size.x))),
+                                    std::max(1, static_cast<int>(std::lround(size.y))),
+                                    kKeepHidden);
+        } else if (auto* txt = dynamic_cast<const Text*>(c.get())) {
+            keepTextReady(*txt, s);
+        }
+    }
+    for (auto* child : go.children()) keepHiddenReady(*child, s);
+}
+
+void SdlRenderer::renderPendingText(double frameMs) {
+    if (pendingTexts_.empty() || frameMs >= kTextLeftMs) return;
+    PendingText t = std::move(pendingTexts_.back());
+    pendingTexts_.pop_back();
+    bool rendered = false;
+    const SdlText::Rendered* r = text_.keepReady(t.font, t.px, t.text, t.wrapped ? t.boxW : 0,
+                                                 t.align, t.colour, kKeepHidden, true, rendered);
+    // Too wide for its box: the wrapped one is what will be drawn, next time round.
+    if (r && !t.wrapped && r->w > t.boxW && t.boxW >= t.px) {
+        t.wrapped = true;
+        pendingTexts_.push_back(std::move(t));
+    }
+}
+
 void SdlRenderer::prefetchCanvas(const GameObject& go) {
-    if (!go.activeSelf()) return;
+    if (!go.activeSelf()) {
+        // Each hidden screen in its own frame of the ten, so no frame walks them all.
+        if ((frame_ + static_cast<uint64_t>(hiddenSeen_++)) % kHiddenEvery == 0) {
+            const GameObject* parent = go.parent();
+            Vec3 s = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+            keepHiddenReady(go, {std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        }
+        return;
+    }
     for (auto& c : go.components()) {
         auto* img = dynamic_cast<const Image*>(c.get());
         if (!img || !img->enabled() || img->sprite.empty()) continue;
@@ -300,6 +396,8 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     ppu_ = vh_ / (2 * cam.orthographicSize);
     cameraPos_ = cam.position;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    renderStart_ = SDL_GetPerformanceCounter();
+    hiddenSeen_ = 0;
     for (const auto& hint : resources_.TakePictureHints())
         pictures_.prefetch(hint.sprite,
                            std::max(1, static_cast<int>(std::lround(hint.size.x * ppu_))),
@@ -325,6 +423,8 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     }
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
+    renderPendingText(static_cast<double>(SDL_GetPerformanceCounter() - renderStart_) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency()));
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
         if (it->second.lastFrame == frame_) {
             ++it;

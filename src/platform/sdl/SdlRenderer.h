@@ -70,6 +70,11 @@ class SdlRenderer {
     void collectWorld(const GameObject& go);
     void prefetchInactive(const GameObject& go);
     void prefetchCanvas(const GameObject& go);
+    // A hidden UI subtree (a popup built hidden) at the scale it rests at: its pictures kept
+    // ready on the picture worker, its strings noted to be rendered between frames.
+    void keepHiddenReady(const GameObject& go, Vec3 scale);
+    void keepTextReady(const Text& txt, Vec3 scale);
+    void renderPendingText(double frameMs);
     void drawCanvasTree(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);
@@ -141,6 +146,18 @@ class SdlRenderer {
     };
     std::vector<CanvasItem> canvases_;
     std::vector<SDL_Rect> clips_;
+    // Strings of hidden screens not rendered yet, one rendered in a frame that leaves time.
+    struct PendingText {
+        std::string font, text;
+        int px = 0, boxW = 0;
+        SdlText::Align align = SdlText::Align::Center;
+        SDL_Color colour{};
+        bool wrapped = false;
+    };
+    std::vector<PendingText> pendingTexts_;
+    void notePending(PendingText t);
+    int hiddenSeen_ = 0;  // hidden screens met so far in this frame
+    Uint64 renderStart_ = 0;
     // A long world stroke kept in two layers the size of the frame: `front` holds its first
     // frontN points, coloured as a stroke of that length; `back` is redrawn from scratch a
     // slice a frame at the length it had when it started, and replaces front when done. A

@@ -126,6 +126,7 @@ const SdlText::Rendered* SdlText::getSizing(const std::string& fontPath, int pix
     pixelSize = std::min(pixelSize, 1000);
     // The string whatever its size; wrapped and single-line renderings are kept apart.
     makeKey(fontPath, 0, text, wrapWidth > 0 ? 1 : 0, align, colour);
+    auto resting = resting_.find(key_);
     Sizing& z = sizing_[key_];
     if (z.frame != frame_) {
         if (z.frame + 1 == frame_)
@@ -143,15 +144,21 @@ const SdlText::Rendered* SdlText::getSizing(const std::string& fontPath, int pix
         // The smallest size rendered that is not much smaller (stretched up, text blurs).
         const Rendered* fit = nullptr;
         int fitPx = 0;
-        for (auto [px, wrap] : z.made) {
-            if (px * 5 < pixelSize * 4 || (fit && px >= fitPx)) continue;
-            makeKey(fontPath, px, text, wrap, align, colour);
-            auto it = cache_.find(key_);
-            if (it == cache_.end()) continue;
-            it->second.lastUsed = frame_;
-            fit = &it->second.r;
-            fitPx = px;
-        }
+        Item* fitItem = nullptr;
+        auto consider = [&](const std::vector<std::pair<int, int>>& made) {
+            for (auto [px, wrap] : made) {
+                if (px * 5 < pixelSize * 4 || (fit && px >= fitPx)) continue;
+                makeKey(fontPath, px, text, wrap, align, colour);
+                auto it = cache_.find(key_);
+                if (it == cache_.end()) continue;
+                fitItem = &it->second;
+                fit = &it->second.r;
+                fitPx = px;
+            }
+        };
+        consider(z.made);
+        if (resting != resting_.end()) consider(resting->second.made);
+        if (fitItem) fitItem->lastUsed = frame_;
         if (fit) {
             scale = static_cast<float>(pixelSize) / static_cast<float>(fitPx);
             return fit;
@@ -208,6 +215,34 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     return &cache_.emplace(key_, item).first->second.r;
 }
 
+const SdlText::Rendered* SdlText::keepReady(const std::string& fontPath, int pixelSize,
+                                            const std::string& text, int wrapWidth, Align align,
+                                            SDL_Color colour, int frames, bool mayRender,
+                                            bool& rendered) {
+    rendered = false;
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 1000);
+    makeKey(fontPath, pixelSize, text, wrapWidth, align, colour);
+    auto it = cache_.find(key_);
+    if (it == cache_.end()) {
+        if (!mayRender || !get(fontPath, pixelSize, text, wrapWidth, align, colour)) return nullptr;
+        makeKey(fontPath, pixelSize, text, wrapWidth, align, colour);
+        it = cache_.find(key_);
+        if (it == cache_.end()) return nullptr;
+        rendered = true;
+    }
+    Item& item = it->second;
+    const uint64_t until = frame_ + static_cast<uint64_t>(frames);
+    item.keepUntil = std::max(item.keepUntil, until);
+    makeKey(fontPath, 0, text, wrapWidth > 0 ? 1 : 0, align, colour);
+    Resting& rest = resting_[key_];
+    rest.until = std::max(rest.until, until);
+    if (std::find(rest.made.begin(), rest.made.end(), std::pair{pixelSize, wrapWidth}) ==
+        rest.made.end())
+        rest.made.emplace_back(pixelSize, wrapWidth);
+    return &item.r;
+}
+
 int SdlText::measure(const std::string& fontPath, int pixelSize, const std::string& text) {
     TTF_Font* f = font(fontPath, std::max(1, pixelSize));
     int w = 0, h = 0;
@@ -220,10 +255,12 @@ void SdlText::endFrame() {
     // Strings not drawn in the last frame are not changing size.
     for (auto it = sizing_.begin(); it != sizing_.end();)
         it = it->second.frame + 1 < frame_ ? sizing_.erase(it) : std::next(it);
+    for (auto it = resting_.begin(); it != resting_.end();)
+        it = it->second.until < frame_ ? resting_.erase(it) : std::next(it);
     std::vector<std::pair<uint64_t, decltype(cache_)::iterator>> idle;
     size_t idleBytes = 0;
     for (auto it = cache_.begin(); it != cache_.end(); ++it)
-        if (it->second.lastUsed + 1 < frame_) {
+        if (it->second.lastUsed + 1 < frame_ && it->second.keepUntil < frame_) {
             idle.emplace_back(it->second.lastUsed, it);
             idleBytes +=
                 static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;

@@ -43,6 +43,13 @@ class SdlText {
     // size holds for a frame it is rendered exactly, as get does.
     const Rendered* getSizing(const std::string& font, int pixelSize, const std::string& text,
                               int wrapWidth, Align align, SDL_Color colour, float& scale);
+    // For a hidden screen's string at the size it rests at: rendered now unless cached (only
+    // when `mayRender`; `rendered` says whether it was), and kept for the next `frames` frames
+    // however full the cache; while it is kept, the string scaling in on that screen is drawn
+    // from it (see getSizing). nullptr when it is not cached. Called again while it stays hidden.
+    const Rendered* keepReady(const std::string& font, int pixelSize, const std::string& text,
+                              int wrapWidth, Align align, SDL_Color colour, int frames,
+                              bool mayRender, bool& rendered);
     // Width of one line of text in pixels, without rendering it.
     int measure(const std::string& font, int pixelSize, const std::string& text);
 
@@ -56,6 +63,7 @@ class SdlText {
     struct Item {
         Rendered r;
         uint64_t lastUsed = 0;
+        uint64_t keepUntil = 0;
     };
     SDL_Renderer* renderer_;
     Resources& resources_;
@@ -84,6 +92,12 @@ class SdlText {
     };
     std::unordered_map<std::string, Item> cache_;
     std::unordered_map<std::string, Sizing> sizing_;
+    // Sizes kept ready for hidden screens, by the same key as sizing_.
+    struct Resting {
+        uint64_t until = 0;
+        std::vector<std::pair<int, int>> made;  // pixel size, wrap width
+    };
+    std::unordered_map<std::string, Resting> resting_;
     std::string key_;
     uint64_t frame_ = 1;
 };
