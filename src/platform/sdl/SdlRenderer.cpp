@@ -247,17 +247,22 @@ void SdlRenderer::keepHiddenReady(const GameObject& go, Vec3 scale) {
     for (auto* child : go.children()) keepHiddenReady(*child, s);
 }
 
-void SdlRenderer::renderPendingText(double frameMs) {
-    if (pendingTexts_.empty() || frameMs >= kTextLeftMs) return;
-    PendingText t = std::move(pendingTexts_.back());
-    pendingTexts_.pop_back();
-    bool rendered = false;
-    const SdlText::Rendered* r = text_.keepReady(t.font, t.px, t.text, t.wrapped ? t.boxW : 0,
-                                                 t.align, t.colour, kKeepHidden, true, rendered);
-    // Too wide for its box: the wrapped one is what will be drawn, next time round.
-    if (r && !t.wrapped && r->w > t.boxW && t.boxW >= t.px) {
-        t.wrapped = true;
-        pendingTexts_.push_back(std::move(t));
+void SdlRenderer::renderPendingText() {
+    // As many as the frame leaves time for (a screen holds dozens of strings).
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    while (!pendingTexts_.empty() && static_cast<double>(SDL_GetPerformanceCounter() -
+                                                         renderStart_) < kTextLeftMs * ticksPerMs) {
+        PendingText t = std::move(pendingTexts_.back());
+        pendingTexts_.pop_back();
+        bool rendered = false;
+        const SdlText::Rendered* r =
+            text_.keepReady(t.font, t.px, t.text, t.wrapped ? t.boxW : 0, t.align, t.colour,
+                            kKeepHidden, true, rendered);
+        // Too wide for its box: the wrapped one is what will be drawn.
+        if (r && !t.wrapped && r->w > t.boxW && t.boxW >= t.px) {
+            t.wrapped = true;
+            pendingTexts_.push_back(std::move(t));
+        }
     }
 }
 
@@ -423,8 +428,7 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     }
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
-    renderPendingText(static_cast<double>(SDL_GetPerformanceCounter() - renderStart_) * 1000.0 /
-                      static_cast<double>(SDL_GetPerformanceFrequency()));
+    renderPendingText();
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
         if (it->second.lastFrame == frame_) {
             ++it;

@@ -74,7 +74,7 @@ class SdlRenderer {
     // ready on the picture worker, its strings noted to be rendered between frames.
     void keepHiddenReady(const GameObject& go, Vec3 scale);
     void keepTextReady(const Text& txt, Vec3 scale);
-    void renderPendingText(double frameMs);
+    void renderPendingText();
     void drawCanvasTree(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);
@@ -146,7 +146,7 @@ class SdlRenderer {
     };
     std::vector<CanvasItem> canvases_;
     std::vector<SDL_Rect> clips_;
-    // Strings of hidden screens not rendered yet, one rendered in a frame that leaves time.
+    // Strings of hidden screens not rendered yet, rendered in the time a frame leaves.
     struct PendingText {
         std::string font, text;
         int px = 0, boxW = 0;
