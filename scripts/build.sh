@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default) or asan.
+# Configures and builds one flavour: release (default), asan, plain or tsan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
-  # What a packager types: the plain Release build (-O3), compiled to catch its warnings.
-  plain)   args=(-DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_BENCH=OFF) ;;
+  # What a packager types: the plain Release build (-O3), compiled to catch its warnings. Only
+  # what ships (the game's libraries, the program and the tools); its tests are the release ones.
+  plain)   args=(-DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF) ;;
   # ThreadSanitizer, for the tests of the code that crosses threads (only those are built).
   tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_TSAN=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   *) echo "build.sh: unknown flavour '$flavour' (release, asan, plain or tsan)" >&2; exit 2 ;;
