@@ -147,10 +147,15 @@ build_sqlite() {
 build_openssl() {
   local dir="$src/openssl" b="$work/openssl"
   rm -rf "$b" && cp -a "$dir" "$b"
-  # Only libcrypto (the cipher of the save file) is needed. CROSS_COMPILE is cleared because
-  # Configure guesses a prefix from the compiler's name.
+  # Only libcrypto's triple-DES (the cipher of the save file) is needed: the other algorithms and
+  # the certificate and protocol parts are left out, which is most of the compile. CROSS_COMPILE
+  # is cleared because Configure guesses a prefix from the compiler's name.
   (cd "$b" && emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso \
       no-engine no-sock no-afalgeng no-secure-memory no-tests no-ui-console \
+      no-legacy no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cmp no-cms \
+      no-comp no-ct no-dh no-dsa no-ec no-gost no-idea no-md4 no-mdc2 no-ocb no-ocsp \
+      no-poly1305 no-rc2 no-rc4 no-rfc3779 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
+      no-sm3 no-sm4 no-srp no-srtp no-ts no-whirlpool \
       --prefix="$prefix" >configure.log 2>&1 &&
     emmake make -j "$jobs" CROSS_COMPILE= build_generated libcrypto.a >make.log 2>&1) ||
     { tail -n 40 "$b"/*.log >&2; return 1; }
