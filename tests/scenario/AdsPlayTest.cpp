@@ -8,10 +8,6 @@
 namespace scenario {
 namespace {
 
-using platform::desktop::HouseAds;
-using platform::desktop::HouseAdsConfig;
-using platform::desktop::HouseAdsView;
-
 class AdsPlay : public GameFixture {
   protected:
     // A profile at `level` (not one whose win asks for a rating) (tutorials behind it), with the

@@ -42,6 +42,9 @@ namespace scenario {
 using platform::GameObject;
 using platform::Vec2;
 using platform::Vec3;
+using platform::desktop::HouseAds;
+using platform::desktop::HouseAdsConfig;
+using platform::desktop::HouseAdsView;
 
 using testsupport::makeTempFolder;
 

@@ -13,10 +13,6 @@
 namespace scenario {
 namespace {
 
-using platform::desktop::HouseAds;
-using platform::desktop::HouseAdsConfig;
-using platform::desktop::HouseAdsView;
-
 class GemOffers : public GameFixture {
   protected:
     static constexpr const char* kMilestone = "Feature_selected_End_7_Ads_Gem";
