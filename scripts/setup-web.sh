@@ -147,8 +147,8 @@ build_sqlite() {
 build_openssl() {
   local dir="$src/openssl" b="$work/openssl"
   rm -rf "$b" && cp -a "$dir" "$b"
-  # Only libcrypto's triple-DES (the cipher of the save file) is needed: the other algorithms and
-  # the certificate and protocol parts are left out, which is most of the compile. CROSS_COMPILE
+  # Only libcrypto's Triple DES (the cipher of the save file) is needed: the optional algorithms
+  # and the certificate and protocol extras are left out, a third of its compile. CROSS_COMPILE
   # is cleared because Configure guesses a prefix from the compiler's name.
   (cd "$b" && emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso \
       no-engine no-sock no-afalgeng no-secure-memory no-tests no-ui-console \
