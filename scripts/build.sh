@@ -4,7 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
 case "$flavour" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # QUILLORA_DEBUG_INFO=0 leaves out the debug information (CI, which never opens a debugger on
+  # this build, saves a third of its compile); the flags are always given, so the cache follows.
+  release)
+    g="-g"
+    [ "${QUILLORA_DEBUG_INFO:-1}" = 0 ] && g=""
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $g -DNDEBUG"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $g -DNDEBUG") ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   # What a packager types: the plain Release build (-O3), compiled to catch its warnings. Only
   # what ships (the game's libraries, the program and the tools); its tests are the release ones.
