@@ -13,7 +13,7 @@ case "$flavour" in
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $g -DNDEBUG") ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   # What a packager types: the plain Release build (-O3), compiled to catch its warnings. Only
-  # what ships (the game's libraries, the program and the tools); its tests are the release ones.
+  # what ships (the program and the game's libraries); its tests are the release ones.
   plain)   args=(-DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF) ;;
   # ThreadSanitizer, for the tests of the code that crosses threads (only those are built).
   tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_TSAN=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
@@ -23,4 +23,5 @@ cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPI
   -DQUILLORA_WERROR=ON "${args[@]}" >/dev/null
 targets=()
 [ "$flavour" = tsan ] && targets=(--target dispatcher_tests)
+[ "$flavour" = plain ] && targets=(--target quillora)
 cmake --build "build/$flavour" -j "$(nproc)" "${targets[@]}"
