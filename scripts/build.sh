@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default) or asan.
+# Configures and builds one flavour: release (default), asan, plain or tsan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
 case "$flavour" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # QUILLORA_DEBUG_INFO=0 leaves out the debug information (CI, which never opens a debugger on
+  # this build, saves a third of its compile); the flags are always given, so the cache follows.
+  release)
+    g="-g"
+    [ "${QUILLORA_DEBUG_INFO:-1}" = 0 ] && g=""
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $g -DNDEBUG"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $g -DNDEBUG") ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
-  # What a packager types: the plain Release build (-O3), compiled to catch its warnings.
-  plain)   args=(-DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_BENCH=OFF) ;;
+  # What a packager types: the plain Release build (-O3), compiled to catch its warnings. Only
+  # what ships (the program and the game's libraries); its tests are the release ones.
+  plain)   args=(-DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF) ;;
   # ThreadSanitizer, for the tests of the code that crosses threads (only those are built).
   tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_TSAN=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   *) echo "build.sh: unknown flavour '$flavour' (release, asan, plain or tsan)" >&2; exit 2 ;;
@@ -16,4 +23,5 @@ cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPI
   -DQUILLORA_WERROR=ON "${args[@]}" >/dev/null
 targets=()
 [ "$flavour" = tsan ] && targets=(--target dispatcher_tests)
+[ "$flavour" = plain ] && targets=(--target quillora)
 cmake --build "build/$flavour" -j "$(nproc)" "${targets[@]}"

@@ -17,29 +17,21 @@ instrument=(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=un
 defines=(-DQUILLORA_VERSION='"fuzz"' -DQUILLORA_PACKAGE_ID='"com.quillora.fuzz"'
          -DQUILLORA_CONTENT_DIR='"content"' -DB2_SHARED)
 
-clang++ "${flags[@]}" "${sanitize[@]}" tests/fuzz/FuzzNrbfReader.cpp "${save_sources[@]}" \
-  -lcrypto -o "$out/fuzz_nrbf_reader"
-clang++ "${flags[@]}" "${sanitize[@]}" tests/fuzz/FuzzDecryptRead.cpp "${save_sources[@]}" \
-  -lcrypto -o "$out/fuzz_decrypt_read"
-clang++ "${flags[@]}" "${sanitize[@]}" tests/fuzz/FuzzProfileJson.cpp tools/profile/ProfileJson.cpp \
-  "${save_sources[@]}" -lcrypto -o "$out/fuzz_profile_json"
-clang++ "${flags[@]}" tests/fuzz/MakeSeeds.cpp tools/profile/ProfileJson.cpp "${save_sources[@]}" \
-  -lcrypto -o "$out/make_seeds"
-
-# The engine (without the desktop front end) for the template loader; an object is rebuilt
-# when its source or any engine header is newer.
+# Every source is compiled once, instrumented, into build/fuzz/obj (the save sources are shared by
+# four programs); an object is rebuilt when its source or any header it may include is newer.
 mapfile -t platform_sources < <(find src/platform -name '*.cpp' \
   -not -path 'src/platform/sdl/*' -not -path 'src/platform/desktop/*' -not -path 'src/platform/web/*' \
   -not -path 'src/platform/record/*' | sort)
-newest_header="$(find src/platform -name '*.h' -printf '%T@\n' | sort -n | tail -n 1)"
-objects=()
+newest_header="$(find src tools/profile tests -name '*.h' -printf '%T@\n' |
+  sort -n | tail -n 1)"
+obj_of() { echo "$out/obj/$(echo "$1" | tr / _).o"; }
 running=0
-for src in "${platform_sources[@]}"; do
-  obj="$out/obj/$(echo "$src" | tr / _).o"
-  objects+=("$obj")
+compile() {  # compile SOURCE: the instrumented object, in the background, at most $jobs at once
+  local src="$1" obj
+  obj="$(obj_of "$src")"
   if [ -f "$obj" ] && [ "$obj" -nt "$src" ] &&
      [ "$(stat -c %Y "$obj")" -ge "${newest_header%.*}" ]; then
-    continue
+    return 0
   fi
   clang++ "${flags[@]}" "${instrument[@]}" "${defines[@]}" -c "$src" -o "$obj" &
   running=$((running + 1))
@@ -47,13 +39,37 @@ for src in "${platform_sources[@]}"; do
     wait -n
     running=$((running - 1))
   fi
+}
+fuzzers=(tests/fuzz/FuzzNrbfReader.cpp tests/fuzz/FuzzDecryptRead.cpp tests/fuzz/FuzzProfileJson.cpp
+  tests/fuzz/FuzzTemplateLoader.cpp tests/fuzz/MakeSeeds.cpp)
+for src in "${save_sources[@]}" tools/profile/ProfileJson.cpp "${platform_sources[@]}" "${fuzzers[@]}"; do
+  compile "$src"
 done
+# A failed compile fails the script (set -e) once its job is waited for.
 while [ "$running" -gt 0 ]; do
   wait -n
   running=$((running - 1))
 done
-clang++ "${flags[@]}" "${sanitize[@]}" "${defines[@]}" tests/fuzz/FuzzTemplateLoader.cpp \
-  "${objects[@]}" -lbox2d -lsqlite3 -o "$out/fuzz_template_loader"
+save_objects=()
+for src in "${save_sources[@]}"; do save_objects+=("$(obj_of "$src")"); done
+platform_objects=()
+for src in "${platform_sources[@]}"; do platform_objects+=("$(obj_of "$src")"); done
+profile_json="$(obj_of tools/profile/ProfileJson.cpp)"
+
+link() {  # link NAME OBJECTS... [libraries]
+  local name="$1"
+  shift
+  clang++ "${sanitize[@]}" "$@" -o "$out/$name"
+}
+link fuzz_nrbf_reader "$(obj_of tests/fuzz/FuzzNrbfReader.cpp)" "${save_objects[@]}" -lcrypto
+link fuzz_decrypt_read "$(obj_of tests/fuzz/FuzzDecryptRead.cpp)" "${save_objects[@]}" -lcrypto
+link fuzz_profile_json "$(obj_of tests/fuzz/FuzzProfileJson.cpp)" "$profile_json" \
+  "${save_objects[@]}" -lcrypto
+link fuzz_template_loader "$(obj_of tests/fuzz/FuzzTemplateLoader.cpp)" "${platform_objects[@]}" \
+  -lbox2d -lsqlite3
+# The seed maker is an ordinary program (its own main), with the sanitizers but no fuzzer.
+clang++ -fsanitize=address,undefined "$(obj_of tests/fuzz/MakeSeeds.cpp)" "$profile_json" \
+  "${save_objects[@]}" -lcrypto -o "$out/make_seeds"
 
 targets=(nrbf_reader decrypt_read profile_json template_loader)
 for target in "${targets[@]}"; do
@@ -64,18 +80,37 @@ find content/templates -name '*.json' | while read -r f; do
   cp "$f" "$out/seeds_template_loader/$(echo "$f" | tr / _)"
 done
 
+# The targets run side by side, as many at once as there are cores (each libFuzzer run is one
+# thread); their reports follow in order.
+run_jobs="${FUZZ_RUN_JOBS:-$(nproc)}"
+fuzz_one() {  # fuzz_one TARGET: output in build/fuzz/fuzz_TARGET.log, exit status in .status
+  local target="$1" max_len=4096 rc=0
+  [ "$target" = template_loader ] && max_len=16384
+  (cd "$out" && "./fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
+     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+     "corpus_$target" "seeds_$target" >"fuzz_$target.log" 2>&1) || rc=$?
+  echo "$rc" >"$out/fuzz_$target.status"
+}
+started=0
+for target in "${targets[@]}"; do
+  if [ "$started" -ge "$run_jobs" ]; then
+    wait -n || true
+    started=$((started - 1))
+  fi
+  echo "fuzz: $target for ${seconds}s"
+  rm -f "$out/fuzz_$target.status"
+  fuzz_one "$target" &
+  started=$((started + 1))
+done
+wait
 status=0
 for target in "${targets[@]}"; do
-  max_len=4096
-  [ "$target" = template_loader ] && max_len=16384
-  echo "fuzz: $target for ${seconds}s"
-  if ! (cd "$out" && "./fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
-          -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-          "corpus_$target" "seeds_$target" >"fuzz_$target.log" 2>&1); then
+  if [ "$(cat "$out/fuzz_$target.status" 2>/dev/null)" != 0 ]; then
     echo "fuzz: $target FAILED; see $out/fuzz_$target.log and the crash-* file in $out" >&2
     tail -n 40 "$out/fuzz_$target.log" >&2
     status=1
   else
+    echo "fuzz: $target"
     grep -E "stat::number_of_executed_units|cov:" "$out/fuzz_$target.log" | tail -n 2
   fi
 done

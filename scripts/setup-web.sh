@@ -147,10 +147,15 @@ build_sqlite() {
 build_openssl() {
   local dir="$src/openssl" b="$work/openssl"
   rm -rf "$b" && cp -a "$dir" "$b"
-  # Only libcrypto (the cipher of the save file) is needed. CROSS_COMPILE is cleared because
-  # Configure guesses a prefix from the compiler's name.
+  # Only libcrypto's Triple DES (the cipher of the save file) is needed: the optional algorithms
+  # and the certificate and protocol extras are left out, a third of its compile. CROSS_COMPILE
+  # is cleared because Configure guesses a prefix from the compiler's name.
   (cd "$b" && emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso \
       no-engine no-sock no-afalgeng no-secure-memory no-tests no-ui-console \
+      no-legacy no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cmp no-cms \
+      no-comp no-ct no-dh no-dsa no-ec no-gost no-idea no-md4 no-mdc2 no-ocb no-ocsp \
+      no-poly1305 no-rc2 no-rc4 no-rfc3779 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
+      no-sm3 no-sm4 no-srp no-srtp no-ts no-whirlpool \
       --prefix="$prefix" >configure.log 2>&1 &&
     emmake make -j "$jobs" CROSS_COMPILE= build_generated libcrypto.a >make.log 2>&1) ||
     { tail -n 40 "$b"/*.log >&2; return 1; }
@@ -172,21 +177,32 @@ declare -A source_of=([sdl2]=libsdl2 [freetype]=freetype [sdl2_ttf]=libsdl2-ttf
 for name in "${!source_of[@]}"; do
   [ -f "$stamps/$name" ] || fetch "${source_of[$name]}"
 done
-# SDL2's configure is about 320 compiler checks one after another; the other libraries build
-# meanwhile.
-sdl_log="$work/sdl2.step.log"
-step sdl2 build_sdl2 >"$sdl_log" 2>&1 &
-sdl_pid=$!
+# Steps that keep one thread busy for minutes (SDL2's configure is about 320 compiler checks one
+# after another, SQLite is one large file) run in the background while the others build.
+declare -A bg_pid=()
+in_background() {  # in_background NAME FUNCTION: step NAME FUNCTION, its output in a log
+  step "$1" "$2" >"$work/$1.step.log" 2>&1 &
+  bg_pid[$1]=$!
+}
+wait_background() {  # waits for every background step, shows its output; fails if one did
+  local name failed=0
+  for name in "${!bg_pid[@]}"; do
+    wait "${bg_pid[$name]}" || { failed=1; echo "setup-web: $name failed" >&2; }
+    cat "$work/$name.step.log"
+  done
+  bg_pid=()
+  [ "$failed" -eq 0 ] || exit 1
+}
+in_background sdl2 build_sdl2
+in_background sqlite build_sqlite
 step headers copy_headers
 step freetype build_freetype
 step box2d build_box2d
-step sqlite build_sqlite
 step openssl build_openssl
-sdl_status=0
-wait "$sdl_pid" || sdl_status=$?
-cat "$sdl_log"
-[ "$sdl_status" -eq 0 ] || { echo "setup-web: SDL2 failed" >&2; exit 1; }
-step sdl2_ttf build_sdl2_ttf
-step sdl2_image build_sdl2_image
-step sdl2_mixer build_sdl2_mixer
+wait_background
+# The add-ons need SDL2 (SDL2_ttf FreeType too) and nothing of each other.
+in_background sdl2_ttf build_sdl2_ttf
+in_background sdl2_image build_sdl2_image
+in_background sdl2_mixer build_sdl2_mixer
+wait_background
 echo "setup-web: libraries ready in $prefix ($((SECONDS - t_all)) s)"

@@ -8,10 +8,6 @@
 namespace scenario {
 namespace {
 
-using platform::desktop::HouseAds;
-using platform::desktop::HouseAdsConfig;
-using platform::desktop::HouseAdsView;
-
 class AdsPlay : public GameFixture {
   protected:
     // A profile at `level` (not one whose win asks for a rating) (tutorials behind it), with the
@@ -21,9 +17,6 @@ class AdsPlay : public GameFixture {
         launch();
         restartAtLevel(level);
     }
-    HouseAdsView* view() { return world().FindObjectOfType<HouseAdsView>(); }
-    bool cardUp() { return view() && view()->card()->activeInHierarchy(); }
-    bool rewardedReady() { return AdsManager::instance->CheckAdsReward(); }
     bool interstitialReady() {
         return houseAds()->isInterstitialReady(AdsManager::InterstitialAdUnitId);
     }
@@ -44,7 +37,7 @@ TEST_F(AdsPlay, NextAtLevelSixShowsTheInterstitialAndSetsUpTheNextLevelUnderIt) 
     int gems = profile().Gem;
     winLevel();
     tap(gp().btnNext.get());
-    EXPECT_TRUE(cardUp());
+    EXPECT_TRUE(adCardUp());
     EXPECT_EQ(houseAds()->screen().card, HouseAds::Card::Interstitial);
     EXPECT_EQ(gp().currentLevel, 7) << "the completion runs once the ad is on screen";
     EXPECT_EQ(profile().Gem, gems + 10);
@@ -52,11 +45,11 @@ TEST_F(AdsPlay, NextAtLevelSixShowsTheInterstitialAndSetsUpTheNextLevelUnderIt) 
     EXPECT_EQ(savedProfile().Gem, gems + 10);
 
     // Its close button only comes after the countdown; closing it asks for the next ad.
-    tap(view()->closeButton());
-    EXPECT_TRUE(cardUp()) << "closed before its countdown ended";
+    tap(adView()->closeButton());
+    EXPECT_TRUE(adCardUp()) << "closed before its countdown ended";
     stepSeconds(3);
-    tap(view()->closeButton());
-    EXPECT_FALSE(cardUp());
+    tap(adView()->closeButton());
+    EXPECT_FALSE(adCardUp());
     EXPECT_TRUE(log.contains("Interstitial dismissed"));
     stepSeconds(0.2f);
     EXPECT_EQ(profile().Gem, gems + 10) << "the gems are paid once";
@@ -84,8 +77,8 @@ TEST_F(AdsPlay, HintVideoPaysTheHintThreeTenthsOfASecondAfterTheReward) {
     EXPECT_FALSE(shown(gp().btnHint));
     EXPECT_TRUE(waypointsShown());
     EXPECT_EQ(profile().Count_Ads_Reward, 1);
-    tap(view()->closeButton());
-    EXPECT_FALSE(cardUp());
+    tap(adView()->closeButton());
+    EXPECT_FALSE(adCardUp());
 }
 
 TEST_F(AdsPlay, ClosingTheHintVideoEarlyPaysNothingAndSaysSo) {
@@ -93,9 +86,9 @@ TEST_F(AdsPlay, ClosingTheHintVideoEarlyPaysNothingAndSaysSo) {
     ASSERT_TRUE(runUntil([&] { return rewardedReady(); }, 200));
     tap(gp().btnHint.get());
     stepSeconds(1);
-    tap(view()->closeButton());
+    tap(adView()->closeButton());
     stepSeconds(1);
-    EXPECT_FALSE(cardUp());
+    EXPECT_FALSE(adCardUp());
     EXPECT_EQ(device().toasts.back(), HouseAdsView::kClosedEarly);
     EXPECT_FALSE(gp().Watch_Hint);
     EXPECT_FALSE(waypointsShown());
@@ -122,7 +115,7 @@ TEST_F(AdsPlay, DoubleGemsPaysTwentyAndMovesOnWithoutSaving) {
     EXPECT_TRUE(shown(gp().btnHint)) << "the next level's screen is set up";
     EXPECT_EQ(savedProfile().Gem, saved.Gem) << "the next save moment writes the balance";
     EXPECT_EQ(savedProfile().Level_Last_Play, saved.Level_Last_Play);
-    tap(view()->closeButton());
+    tap(adView()->closeButton());
     stepSeconds(2);
     EXPECT_EQ(profile().Gem, gems + 20) << "paid once";
 }
@@ -140,8 +133,8 @@ TEST_F(AdsPlay, TheBotClosesARewardedVideoOnceItsRewardIsGrantedNotBefore) {
     ASSERT_EQ(houseAds()->screen().card, HouseAds::Card::Rewarded);
     Bot bot(world(), 3);
     world().setInputSource(&bot);
-    EXPECT_FALSE(runUntil([&] { return !cardUp(); }, 40)) << "closed before the reward";
-    EXPECT_TRUE(runUntil([&] { return !cardUp(); }, 100));
+    EXPECT_FALSE(runUntil([&] { return !adCardUp(); }, 40)) << "closed before the reward";
+    EXPECT_TRUE(runUntil([&] { return !adCardUp(); }, 100));
     world().setInputSource(&input());
     stepSeconds(0.4f);
     EXPECT_EQ(profile().Gem, gems + 20);
@@ -156,12 +149,12 @@ TEST_F(AdsPlay, WithNothingFillingTheHintSaysNoInternetAndNothingPays) {
     EXPECT_TRUE(log.contains("Rewarded ad failed to load with error code: 204"));
     tap(gp().btnHint.get());
     EXPECT_EQ(device().toasts.back(), "No internet connection!");
-    EXPECT_FALSE(cardUp());
+    EXPECT_FALSE(adCardUp());
     int gems = profile().Gem;
     winLevel();
     EXPECT_FALSE(shown(gp().btnX2Gem));
     tap(gp().btnNext.get());
-    EXPECT_FALSE(cardUp()) << "no interstitial filled: Next goes straight on";
+    EXPECT_FALSE(adCardUp()) << "no interstitial filled: Next goes straight on";
     EXPECT_EQ(gp().currentLevel, 7);
     EXPECT_EQ(profile().Gem, gems + 10);
     EXPECT_FALSE(gp().Watch_Hint);
@@ -197,7 +190,7 @@ TEST_F(AdsPlay, AHintVideoThatEndsAfterThePlaySceneWasReloadedPaysNothingThere) 
     EXPECT_FALSE(gp().Watch_Hint);
     EXPECT_FALSE(waypointsShown());
     EXPECT_EQ(profile().Count_Ads_Reward, 1) << "the reward itself was earned and counted";
-    EXPECT_TRUE(cardUp()) << "the ad's canvas is kept across the load";
+    EXPECT_TRUE(adCardUp()) << "the ad's canvas is kept across the load";
 }
 
 }  // namespace

@@ -206,10 +206,7 @@ TEST_F(DailyGift, BoxPaysOnlyItsGemsTimesTheMultiplierAndWritesOnce) {
 }
 
 TEST_F(DailyGift, TheDoubledClaimPaysAfterTheVideoAndTheBackKeyKeepsTheGift) {
-    platform::desktop::HouseAdsConfig ads;
-    ads.rewardedSeconds = 1;
-    ads.loadLatency = 0.1;
-    houseAdsConfig = ads;
+    houseAdsConfig = quickVideos();
     launch();
     ASSERT_TRUE(shown(gp().notiGift)) << "day 1's gift waits behind the gift control";
     EXPECT_FALSE(shown(gp().popupLogin7Day)) << "opened over the first level's tutorial";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdsManager.h"
 #include "app/UserDataManager.h"
 #include "entry/GameEntry.h"
 #include "level/LevelManager.h"
@@ -28,6 +29,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "platform/desktop/HouseAds.h"
+#include "platform/desktop/HouseAdsView.h"
 #include "save/FileIOHelper.h"
 #include "screens/GamePlayManager.h"
 #include "screens/UILevelController.h"
@@ -40,6 +42,9 @@ namespace scenario {
 using platform::GameObject;
 using platform::Vec2;
 using platform::Vec3;
+using platform::desktop::HouseAds;
+using platform::desktop::HouseAdsConfig;
+using platform::desktop::HouseAdsView;
 
 using testsupport::makeTempFolder;
 
@@ -242,6 +247,19 @@ class GameFixture : public ::testing::Test {
     // When set, the next launch runs the house ad network with these settings.
     std::optional<platform::desktop::HouseAdsConfig> houseAdsConfig;
     platform::desktop::HouseAds* houseAds() { return houseAds_.get(); }
+    // House ads whose videos are a second long and which fill a tenth of a second after asked.
+    static platform::desktop::HouseAdsConfig quickVideos() {
+        platform::desktop::HouseAdsConfig c;
+        c.rewardedSeconds = 1;
+        c.loadLatency = 0.1;
+        return c;
+    }
+    // The house ads' own screen, and whether its card (an interstitial or a video) is up.
+    platform::desktop::HouseAdsView* adView() {
+        return world().FindObjectOfType<platform::desktop::HouseAdsView>();
+    }
+    bool adCardUp() { return adView() && adView()->card()->activeInHierarchy(); }
+    static bool rewardedReady() { return AdsManager::instance->CheckAdsReward(); }
     // Remote settings as the last successful fetch left them in stored settings, written before
     // each launch. These scenarios were written against the 10Level5 set of first levels.
     std::map<std::string, int> remoteCache{{"first_10_level", 5}};

@@ -13,16 +13,12 @@
 namespace scenario {
 namespace {
 
-using platform::desktop::HouseAds;
-using platform::desktop::HouseAdsConfig;
-using platform::desktop::HouseAdsView;
-
 class GemOffers : public GameFixture {
   protected:
     static constexpr const char* kMilestone = "Feature_selected_End_7_Ads_Gem";
 
     // A played-in profile at level 6 (no tutorial, no rating), the house ads filling at once.
-    void launchWith(int gems, int ladder, HouseAdsConfig config = fastVideos()) {
+    void launchWith(int gems, int ladder, HouseAdsConfig config = quickVideos()) {
         houseAdsConfig = config;
         options.analytics = &analytics;
         launch();
@@ -31,15 +27,6 @@ class GemOffers : public GameFixture {
         u.Count_Ads_Gem = ladder;
         restartAtLevel(6);
     }
-    static HouseAdsConfig fastVideos() {
-        HouseAdsConfig c;
-        c.rewardedSeconds = 1;
-        c.loadLatency = 0.1;
-        return c;
-    }
-    HouseAdsView* view() { return world().FindObjectOfType<HouseAdsView>(); }
-    bool videoUp() { return view() && view()->card()->activeInHierarchy(); }
-    static bool rewardedReady() { return AdsManager::instance->CheckAdsReward(); }
 
     // Opens the popup with the gem counter.
     void openOffers() {
@@ -56,12 +43,12 @@ class GemOffers : public GameFixture {
     void watchVideoFrom(GameObject* control) {
         ASSERT_TRUE(runUntil(rewardedReady, 200));
         tap(control);
-        ASSERT_TRUE(videoUp());
+        ASSERT_TRUE(adCardUp());
         ASSERT_EQ(houseAds()->screen().card, HouseAds::Card::Rewarded);
         ASSERT_TRUE(runUntil([&] { return houseAds()->screen().rewardGranted; }, 200));
         stepSeconds(0.4f);  // the reward is paid 0.3 s after it was granted
-        tap(view()->closeButton());
-        ASSERT_FALSE(videoUp());
+        tap(adView()->closeButton());
+        ASSERT_FALSE(adCardUp());
     }
     // Claimed marks and the highlight as the player sees them.
     static std::string marks() {
@@ -135,7 +122,7 @@ TEST_F(GemOffers, AnOfferPressedOutOfTurnPaysItsOwnAmountAndTheLadderMovesOnByOn
 // A video that never comes (nothing fills) or is closed before its end: no gems, the ladder
 // and the file stay, the popup stays open.
 void GemOffers::expectNothingPaid(bool fills, bool ownControl) {
-    HouseAdsConfig config = fastVideos();
+    HouseAdsConfig config = quickVideos();
     config.fillRate = fills ? 1.0 : 0.0;
     launchWith(30, 4, config);
     std::string saved = readBytes(saveFile());
@@ -143,15 +130,15 @@ void GemOffers::expectNothingPaid(bool fills, bool ownControl) {
     if (fills) {
         ASSERT_TRUE(runUntil(rewardedReady, 200));
         tap(ownControl ? offer(4) : watchButton());
-        ASSERT_TRUE(videoUp());
+        ASSERT_TRUE(adCardUp());
         stepSeconds(0.5f);
-        tap(view()->closeButton());
-        ASSERT_FALSE(videoUp());
+        tap(adView()->closeButton());
+        ASSERT_FALSE(adCardUp());
         EXPECT_EQ(device().toasts.back(), HouseAdsView::kClosedEarly);
     } else {
         stepSeconds(2);
         tap(ownControl ? offer(4) : watchButton());
-        EXPECT_FALSE(videoUp());
+        EXPECT_FALSE(adCardUp());
         EXPECT_EQ(device().toasts.back(), GlobalConstants::NOTI_NO_INTERNET);
     }
     stepSeconds(2);

@@ -24,8 +24,7 @@ class AnalyticsTest : public ServiceTestWorld {
     TrackerController* tracker = nullptr;
 
     void SetUp() override {
-        UserDataManager::Instance().InitDesEncrypt(GlobalConstants::DesKey);
-        UserDataManager::Instance().Load();
+        LoadProfile();
         fb = Make<FireBaseController>("FireBaseController");
         tracker = Make<TrackerController>("TrackerController");
         tracker->firebaseIsReady = true;
@@ -192,18 +191,13 @@ namespace {
 
 // The tracker's own start: the dependency check, answered on a worker thread, reaches the main
 // thread through the dispatcher and decides the road into play.
-class TrackerReadinessTest : public ServiceTestWorld {
+class TrackerReadinessTest : public GameStartTestWorld {
   protected:
     TrackerController* tracker = nullptr;
-    platform::LogCapture log;
-    std::vector<std::string> loads;
 
     void SetUp() override {
-        UserDataManager::Instance().InitDesEncrypt(GlobalConstants::DesKey);
-        UserDataManager::Instance().Load();
-        world->RegisterScene("GamePlay", [this](platform::World&) { loads.push_back("GamePlay"); });
         device.uniqueIdentifier = "install-1234";
-        Make<GameManager>("GameManager");
+        StartGame();
         Make<RemoteConfigControl>("RemoteConfigControl");
         tracker = Make<TrackerController>("TrackerController");
         Step(0.02);  // first frame: the check is asked for

@@ -179,18 +179,13 @@ class ScriptedRemoteConfig final : public platform::RemoteConfig {
     }
 };
 
-class RemoteConfigFlowTest : public ServiceTestWorld {
+class RemoteConfigFlowTest : public GameStartTestWorld {
   protected:
     ScriptedRemoteConfig service;
     RemoteConfigControl* rc = nullptr;
-    platform::LogCapture log;
-    std::vector<std::string> loads;
 
     void SetUp() override {
-        UserDataManager::Instance().InitDesEncrypt(GlobalConstants::DesKey);
-        UserDataManager::Instance().Load();
-        world->RegisterScene("GamePlay", [this](platform::World&) { loads.push_back("GamePlay"); });
-        Make<GameManager>("GameManager");
+        StartGame();
         rc = Make<RemoteConfigControl>("RemoteConfigControl");
         RemoteConfigControl::service = &service;
         // Ready from the start; its dependency check stays unanswered, so each test drives

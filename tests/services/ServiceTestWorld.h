@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "app/GameManager.h"
 #include "app/UserDataManager.h"
+#include "base/GlobalConstants.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Device.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
@@ -103,6 +106,12 @@ class ServiceTestWorld : public ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
 
+    // The profile as the game loads it at start (none saved yet in the fresh data folder).
+    void LoadProfile() {
+        UserDataManager::Instance().InitDesEncrypt(GlobalConstants::DesKey);
+        UserDataManager::Instance().Load();
+    }
+
     template <class T>
     T* Make(const std::string& name) {
         return world->CreateGameObject(name)->AddComponent<T>();
@@ -114,5 +123,19 @@ class ServiceTestWorld : public ::testing::Test {
             clock.advance(frame);
             world->Tick();
         }
+    }
+};
+
+// The road into play: the profile loaded, the GameManager up and each load of the play scene
+// written down, with the log captured.
+class GameStartTestWorld : public ServiceTestWorld {
+  protected:
+    platform::LogCapture log;
+    std::vector<std::string> loads;
+
+    void StartGame() {
+        LoadProfile();
+        world->RegisterScene("GamePlay", [this](platform::World&) { loads.push_back("GamePlay"); });
+        Make<GameManager>("GameManager");
     }
 };

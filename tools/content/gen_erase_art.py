@@ -17,30 +17,35 @@ def rng(seed):
         yield seed / 2 ** 31
 
 
-def blobs(seed, count, colour, rmin, rmax, opacity, area=(0, 0, 1000, 1000)):
-    r = rng(seed)
-    out = []
+def scatter(r, count, area, size):
+    """Yields count (x, y, size) draws from r: a point inside area (x0, y0, x1, y1), a size in
+    [lo, hi). Lazily, so the caller may draw more from r between two of them."""
     x0, y0, x1, y1 = area
+    lo, hi = size
     for _ in range(count):
         x = x0 + next(r) * (x1 - x0)
         y = y0 + next(r) * (y1 - y0)
-        rad = rmin + next(r) * (rmax - rmin)
-        out.append(f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{rad:.0f}" fill="{colour}" opacity="{opacity}"/>')
-    return out
+        yield x, y, lo + next(r) * (hi - lo)
+
+
+def backing(rx, fill):
+    """The layer's rounded square, as large as every level picture's frame."""
+    return f'<rect x="60" y="60" width="880" height="880" rx="{rx}" fill="{fill}"/>'
+
+
+def blobs(seed, count, colour, rmin, rmax, opacity, area=(0, 0, 1000, 1000)):
+    return [f'<circle cx="{x:.0f}" cy="{y:.0f}" r="{rad:.0f}" fill="{colour}" opacity="{opacity}"/>'
+            for x, y, rad in scatter(rng(seed), count, area, (rmin, rmax))]
 
 
 def fog():
-    body = [f'<rect x="60" y="60" width="880" height="880" rx="120" fill="#E9EEF5"/>']
-    body += blobs(3, 40, "#FFFFFF", 60, 150, 0.8, (60, 60, 940, 940))
-    body += blobs(5, 14, "#CBD4E2", 40, 90, 0.6, (100, 100, 900, 900))
-    return body
+    return [backing(120, "#E9EEF5")] + blobs(3, 40, "#FFFFFF", 60, 150, 0.8, (60, 60, 940, 940)) + \
+        blobs(5, 14, "#CBD4E2", 40, 90, 0.6, (100, 100, 900, 900))
 
 
 def frost():
-    body = [f'<rect x="60" y="60" width="880" height="880" rx="60" fill="#D6F0FA"/>']
-    r = rng(11)
-    for _ in range(26):
-        cx, cy, s = 100 + next(r) * 800, 100 + next(r) * 800, 30 + next(r) * 50
+    body = [backing(60, "#D6F0FA")]
+    for cx, cy, s in scatter(rng(11), 26, (100, 100, 900, 900), (30, 80)):
         arms = " ".join(f"M{cx:.0f} {cy:.0f} l{s * math.cos(a):.0f} {s * math.sin(a):.0f}"
                         for a in [i * math.pi / 3 for i in range(6)])
         body.append(f'<path d="{arms}" stroke="#FFFFFF" stroke-width="8" stroke-linecap="round"/>')
@@ -48,7 +53,7 @@ def frost():
 
 
 def sand():
-    body = [f'<rect x="60" y="60" width="880" height="880" rx="90" fill="#F2D9A6"/>']
+    body = [backing(90, "#F2D9A6")]
     for i in range(7):
         y = 140 + i * 115
         body.append(f'<path d="M80 {y} q230 -60 460 0 t380 0" fill="none" stroke="#DDBB7C" '
@@ -58,17 +63,14 @@ def sand():
 
 
 def snow():
-    body = [f'<rect x="60" y="60" width="880" height="880" rx="140" fill="#FFFFFF"/>']
-    body += blobs(23, 30, "#EAF1FA", 50, 120, 0.9, (80, 80, 920, 920))
-    body += blobs(29, 50, "#D2DEEE", 6, 12, 1, (80, 80, 920, 920))
-    return body
+    return [backing(140, "#FFFFFF")] + blobs(23, 30, "#EAF1FA", 50, 120, 0.9, (80, 80, 920, 920)) + \
+        blobs(29, 50, "#D2DEEE", 6, 12, 1, (80, 80, 920, 920))
 
 
 def leaves():
-    body = [f'<rect x="60" y="60" width="880" height="880" rx="100" fill="#8FCB7A"/>']
+    body = [backing(100, "#8FCB7A")]
     r = rng(31)
-    for _ in range(70):
-        x, y, a = 90 + next(r) * 820, 90 + next(r) * 820, next(r) * 180
+    for x, y, a in scatter(r, 70, (90, 90, 910, 910), (0, 180)):
         hue = ["#5FAE58", "#7CC36A", "#A6D98F", "#4E9A4E"][int(next(r) * 4)]
         body.append(f'<g transform="rotate({a:.0f} {x:.0f} {y:.0f})"><ellipse cx="{x:.0f}" cy="{y:.0f}" '
                     f'rx="46" ry="20" fill="{hue}" stroke="{INK}" stroke-width="4"/></g>')
