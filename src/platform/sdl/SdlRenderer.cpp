@@ -178,6 +178,7 @@ namespace {
 // longer than that.
 constexpr int kHiddenEvery = 10;
 constexpr int kKeepHidden = 3 * kHiddenEvery;
+constexpr uint64_t kHiddenFrom = 25;
 // A hidden screen's string is rendered in a frame whose drawing took less than this.
 constexpr double kTextLeftMs = 1.5;
 
@@ -268,8 +269,10 @@ void SdlRenderer::renderPendingText() {
 
 void SdlRenderer::prefetchCanvas(const GameObject& go) {
     if (!go.activeSelf()) {
-        // Each hidden screen in its own frame of the ten, so no frame walks them all.
-        if ((frame_ + static_cast<uint64_t>(hiddenSeen_++)) % kHiddenEvery == 0) {
+        // Each hidden screen in its own frame of the ten, so no frame walks them all. None in
+        // the first frames: the start and the screen shown come first, a popup opens later.
+        if (frame_ >= kHiddenFrom &&
+            (frame_ + static_cast<uint64_t>(hiddenSeen_++)) % kHiddenEvery == 0) {
             const GameObject* parent = go.parent();
             Vec3 s = parent ? parent->lossyScale() : Vec3{1, 1, 1};
             keepHiddenReady(go, {std::abs(s.x), std::abs(s.y), std::abs(s.z)});
