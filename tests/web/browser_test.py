@@ -421,7 +421,16 @@ async def run_test(url, out_dir, profile_tool):
                               "the screenshot at a pixel ratio of 2 is 1080x1920",
                               "%dx%d" % (hidpi[0], hidpi[1]))
             if size_ok:
+                # The pulsing waypoints and, on a busy machine, a picture still being made (a
+                # stand-in drawn meanwhile) can be caught mid-way: a few looks, half a second
+                # apart, find the settled screen.
                 share = differing_share(downscale2(hidpi), level2)
+                for _ in range(4):
+                    if share is not None and share <= MAX_DIFFERING:
+                        break
+                    await asyncio.sleep(0.5)
+                    hidpi = await b.screenshot(os.path.join(out_dir, "level2-1080x1920.png"))
+                    share = differing_share(downscale2(hidpi), level2)
                 r.check(share is not None and share <= MAX_DIFFERING,
                         "level 2 at a pixel ratio of 2 matches it at 1",
                         "%.2f%% of pixels differ" % (100 * share if share is not None else 100))
