@@ -700,17 +700,6 @@ void SdlPictures::endFrame() {
         uint64_t lastUsed;
         Raster* raster;
     };
-    // A drawable texture's name is never used again once it has ended (each gets a new
-    // number), so its texture goes with it: a level that paints made one every time it was
-    // played, and they were all kept.
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.kind == Entry::Kind::Drawable && !render::DrawableTexture::find(it->first)) {
-            for (auto& r : it->second.rasters) release(r);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     std::vector<Idle> idle;
     size_t idleBytes = 0;
     // What is kept for hidden screens, counted again (with what is on its way to them).
@@ -720,9 +709,19 @@ void SdlPictures::endFrame() {
         for (auto& j : jobs_)
             if (j->keepUntil >= frame_) kept += rasterBytes(j->w, j->h, false);
     }
-    for (auto& [path, e] : entries_)
-        for (auto& r : e.rasters)
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        // A drawable texture's name is never used again once it has ended (each gets a new
+        // number), so its texture goes with it: a level that paints made one every time it
+        // was played, and they were all kept.
+        if (it->second.kind == Entry::Kind::Drawable && !render::DrawableTexture::find(it->first)) {
+            for (auto& r : it->second.rasters) release(r);
+            it = entries_.erase(it);
+            continue;
+        }
+        for (auto& r : it->second.rasters)
             if (r.keepUntil >= frame_) kept += rasterBytes(r.w, r.h, false);
+        ++it;
+    }
     keptBytes_ = kept;
     for (auto& [path, e] : entries_) {
         if (newSecond) e.madeRecently = 0;
