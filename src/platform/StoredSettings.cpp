@@ -119,6 +119,10 @@ struct SqliteSettings::Impl {
             // where a sync per commit (eight at every start for the reminders alone) cost a
             // tenth of a start.
             exec("PRAGMA synchronous=NORMAL");
+            // A game that is killed (or crashes) leaves its log behind, and the next open reads
+            // all of it again: at SQLite's default of 1,000 pages that was 4 MB and a third of
+            // a start. A short log is folded into the file every few starts instead.
+            exec("PRAGMA wal_autocheckpoint=32");
             exec(
                 "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT "
                 "NULL, ival INTEGER, sval TEXT)");

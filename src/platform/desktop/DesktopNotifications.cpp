@@ -45,6 +45,9 @@ DesktopNotifications::DesktopNotifications(const std::filesystem::path& folder,
         // the last rows, which the next start writes again.
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
+        // Each start adds a score of pages to the log; one left by a killed game is read whole
+        // by the next open, so it is kept short (SQLite's default lets it grow to 4 MB).
+        exec("PRAGMA wal_autocheckpoint=32");
         exec(
             "CREATE TABLE IF NOT EXISTS schedule (id INTEGER PRIMARY KEY, title TEXT NOT NULL, "
             "message TEXT NOT NULL, fire_time INTEGER NOT NULL, tag TEXT NOT NULL, "
