@@ -1,10 +1,11 @@
 #include "platform/sdl/SdlFrontEnd.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <utility>
 #include <vector>
+
+#include "platform/sdl/SdlImage.h"
 
 namespace platform::sdl {
 namespace {
@@ -23,6 +24,8 @@ SDL_Surface* SdlFrontEnd::softwareTarget(SDL_Renderer* renderer) {
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
                                                  std::string& error) {
+    // Loaded beside SDL's own start; the first picture needs it.
+    OpenImageLibraryAhead();
     std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
     fe->headless_ = options.headless;
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -54,7 +57,6 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
         SDL_Quit();
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
     const int w = std::max(1, options.width), h = std::max(1, options.height);
     if (options.headless) {
         // ARGB8888: the layout SDL's blending fills and blits have fast paths for (RGBA32
@@ -97,7 +99,6 @@ SdlFrontEnd::~SdlFrontEnd() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
     if (window_) SDL_DestroyWindow(window_);
-    IMG_Quit();
     if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
 }
@@ -151,8 +152,12 @@ bool SdlFrontEnd::saveScreenshot(const std::filesystem::path& file, std::string&
         auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) row[x * 4 + 3] = 255;
     }
-    bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    if (!ok) error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
+    std::string problem;
+    const ImageLibrary* img = Images(problem);
+    bool ok = img && img->SavePNG(s, file.string().c_str()) == 0;
+    if (!ok)
+        error = std::string("cannot write ") + file.string() + ": " +
+                (img ? SDL_GetError() : problem.c_str());
     SDL_FreeSurface(s);
     return ok;
 }

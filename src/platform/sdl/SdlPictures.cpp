@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlPictures.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/render/DrawPictureSize.h"
 #include "platform/render/DrawableTexture.h"
+#include "platform/sdl/SdlImage.h"
 #include "platform/sdl/SoftBlend.h"
 
 namespace platform::sdl {
@@ -50,12 +49,22 @@ std::mutex& svgMutex() {
     return m;
 }
 
+// SDL_image, or null with SDL's error set to why it cannot be opened.
+const ImageLibrary* images() {
+    std::string problem;
+    const ImageLibrary* img = Images(problem);
+    if (!img) SDL_SetError("%s", problem.c_str());
+    return img;
+}
+
 // IMG_LoadSizedSVG_RW does not close its source.
 SDL_Surface* rasterizeSvg(const std::string& bytes, int width, int height) {
+    const ImageLibrary* img = images();
+    if (!img) return nullptr;
     std::lock_guard lock(svgMutex());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_Surface* s = img->LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
     return s;
 }
@@ -107,6 +116,8 @@ size_t rasterBytes(int w, int h, bool silhouette) {
 void SdlPictures::InstallDecoder() {
     render::DrawableTexture::setDecoder([](const std::filesystem::path& file, int width, int height,
                                            int& outW, int& outH, std::vector<render::Rgba8>& out) {
+        const ImageLibrary* img = images();
+        if (!img) return false;
         SDL_Surface* raw = nullptr;
         if (endsWith(file.string(), ".svg")) {
             SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
@@ -117,11 +128,11 @@ void SdlPictures::InstallDecoder() {
                 height = static_cast<int>(std::lround(width * size->y / size->x));
             {
                 std::lock_guard lock(svgMutex());
-                raw = IMG_LoadSizedSVG_RW(rw, width, height);
+                raw = img->LoadSizedSVG_RW(rw, width, height);
             }
             SDL_RWclose(rw);
         } else {
-            raw = IMG_Load(file.string().c_str());
+            raw = img->Load(file.string().c_str());
         }
         if (!raw) return false;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -209,9 +220,11 @@ void SdlPictures::load(const std::string& path, Entry& e) {
             e.native = *size;
             e.bytes = std::make_shared<const std::string>(std::move(bytes));
         } else {
+            const ImageLibrary* img = images();
+            if (!img) throw std::runtime_error(SDL_GetError());
             SDL_Surface* raw =
-                IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-            if (!raw) throw std::runtime_error(IMG_GetError());
+                img->Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            if (!raw) throw std::runtime_error(SDL_GetError());
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(raw);
             if (!rgba) throw std::runtime_error(SDL_GetError());
@@ -537,7 +550,7 @@ const SvgRows* SdlPictures::parsed(Entry& e) {
     if (!e.svg && e.bytes) {
         auto svg = std::make_shared<const SvgRows>(*e.bytes);
         if (!svg->ok()) {
-            IMG_SetError("Couldn't parse SVG image");
+            SDL_SetError("Couldn't parse SVG image");
             return nullptr;
         }
         e.svg = std::move(svg);
@@ -667,7 +680,7 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
     if (standIn_ && r) ++standIns_;
     if (!r && e.kind == Entry::Kind::Vector && e.rasters.empty()) {
         e.kind = Entry::Kind::Missing;
-        Log::write("Picture not loaded: " + path + " (" + IMG_GetError() + ")");
+        Log::write("Picture not loaded: " + path + " (" + SDL_GetError() + ")");
         return get(path, width, height, wantSilhouette, out);
     }
     if (!r || !r->texture) return false;
