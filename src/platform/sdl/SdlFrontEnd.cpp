@@ -24,8 +24,6 @@ SDL_Surface* SdlFrontEnd::softwareTarget(SDL_Renderer* renderer) {
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
                                                  std::string& error) {
-    // Loaded beside SDL's own start; the first picture needs it.
-    OpenImageLibraryAhead();
     std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
     fe->headless_ = options.headless;
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -52,6 +50,9 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
             return nullptr;
         }
     }
+    // Loaded while the game starts (after SDL's start, which opens libraries of its own and would
+    // wait for this one); the first picture needs it.
+    OpenImageLibraryAhead();
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         SDL_Quit();

@@ -38,8 +38,13 @@ TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize,
     // Read whole: FreeType reading through a file seeks before every small read.
     std::ifstream in(file, std::ios::binary);
     if (!in) return TTF_OpenFont(file.string().c_str(), pixelSize);  // names the problem
-    auto bytes = std::make_unique<std::string>((std::istreambuf_iterator<char>(in)),
-                                               std::istreambuf_iterator<char>());
+    // In one read: a character at a time through the stream cost half a millisecond at start.
+    in.seekg(0, std::ios::end);
+    const auto length = static_cast<std::streamoff>(in.tellg());
+    in.seekg(0, std::ios::beg);
+    auto bytes = std::make_unique<std::string>(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0 && !in.read(bytes->data(), length))
+        return TTF_OpenFont(file.string().c_str(), pixelSize);
     TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
                                  1, pixelSize);
     if (f) {
