@@ -1,11 +1,9 @@
 #include "platform/sdl/SdlFrontEnd.h"
 
-#include <SDL_ttf.h>
-
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/SdlImage.h"
+#include "platform/sdl/SdlLibraries.h"
 
 namespace platform::sdl {
 namespace {
@@ -51,13 +49,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
         }
     }
     // Loaded while the game starts (after SDL's start, which opens libraries of its own and would
-    // wait for this one); the first picture needs it.
-    OpenImageLibraryAhead();
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start the font renderer: ") + TTF_GetError();
-        SDL_Quit();
-        return nullptr;
-    }
+    // wait for these); the first string and picture need them.
+    OpenLibrariesAhead();
     const int w = std::max(1, options.width), h = std::max(1, options.height);
     if (options.headless) {
         // ARGB8888: the layout SDL's blending fills and blits have fast paths for (RGBA32
@@ -100,7 +93,6 @@ SdlFrontEnd::~SdlFrontEnd() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
     if (window_) SDL_DestroyWindow(window_);
-    if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
 }
 

@@ -14,7 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/render/DrawPictureSize.h"
 #include "platform/render/DrawableTexture.h"
-#include "platform/sdl/SdlImage.h"
+#include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SoftBlend.h"
 
 namespace platform::sdl {

@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SoftBlend.h"
 
 namespace platform::sdl {
@@ -22,31 +23,39 @@ constexpr size_t kFaces = 16;
 }  // namespace
 
 SdlText::SdlText(SDL_Renderer* renderer, Resources& resources)
-    : renderer_(renderer), resources_(resources) {
-    if (!TTF_WasInit()) TTF_Init();
-}
+    : renderer_(renderer), resources_(resources) {}
 
 SdlText::~SdlText() {
     for (auto& [k, item] : cache_) SDL_DestroyTexture(item.r.texture);
-    for (auto& face : faces_) TTF_CloseFont(face.font);
+    if (!ttf_) return;  // no font was ever opened
+    for (auto& face : faces_) ttf_->CloseFont(face.font);
     for (auto& [path, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f) ttf_->CloseFont(f);
+}
+
+const FontLibrary* SdlText::ttf() {
+    if (!ttf_ && !ttfMissing_) {
+        std::string problem;
+        ttf_ = Fonts(problem);
+        ttfMissing_ = ttf_ == nullptr;
+    }
+    return ttf_;
 }
 
 TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize,
                             const std::string** bytesOut) {
     // Read whole: FreeType reading through a file seeks before every small read.
     std::ifstream in(file, std::ios::binary);
-    if (!in) return TTF_OpenFont(file.string().c_str(), pixelSize);  // names the problem
+    if (!in) return ttf_->OpenFont(file.string().c_str(), pixelSize);  // names the problem
     // In one read: a character at a time through the stream cost half a millisecond at start.
     in.seekg(0, std::ios::end);
     const auto length = static_cast<std::streamoff>(in.tellg());
     in.seekg(0, std::ios::beg);
     auto bytes = std::make_unique<std::string>(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0 && !in.read(bytes->data(), length))
-        return TTF_OpenFont(file.string().c_str(), pixelSize);
-    TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
-                                 1, pixelSize);
+        return ttf_->OpenFont(file.string().c_str(), pixelSize);
+    TTF_Font* f = ttf_->OpenFontRW(
+        SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, pixelSize);
     if (f) {
         *bytesOut = bytes.get();
         fontBytes_.push_back(std::move(bytes));
@@ -55,6 +64,7 @@ TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize,
 }
 
 TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
+    if (!ttf()) return nullptr;  // every use of the library below comes through here
     for (auto& face : faces_)
         if (face.pixelSize == pixelSize && face.path == path) {
             face.lastUsed = ++faceClock_;
@@ -65,18 +75,18 @@ TTF_Font* SdlText::font(const std::string& path, int pixelSize) {
     auto file = fontFile_.find(path);
     TTF_Font* f = file == fontFile_.end()
                       ? nullptr
-                      : TTF_OpenFontRW(SDL_RWFromConstMem(file->second->data(),
-                                                          static_cast<int>(file->second->size())),
-                                       1, pixelSize);
+                      : ttf_->OpenFontRW(SDL_RWFromConstMem(file->second->data(),
+                                                            static_cast<int>(file->second->size())),
+                                         1, pixelSize);
     if (!f) {
-        TTF_SetFontSize(base, pixelSize);
+        ttf_->SetFontSize(base, pixelSize);
         return base;
     }
     if (faces_.size() >= kFaces) {
         auto oldest =
             std::min_element(faces_.begin(), faces_.end(),
                              [](const Face& a, const Face& b) { return a.lastUsed < b.lastUsed; });
-        TTF_CloseFont(oldest->font);
+        ttf_->CloseFont(oldest->font);
         faces_.erase(oldest);
     }
     faces_.push_back({path, pixelSize, f, ++faceClock_});
@@ -92,7 +102,7 @@ TTF_Font* SdlText::baseFont(const std::string& path, int pixelSize) {
             const std::string* bytes = nullptr;
             f = openFont(resources_.resolveFile(path), pixelSize, &bytes);
             if (bytes) fontFile_[path] = bytes;
-            if (!f) problem = TTF_GetError();
+            if (!f) problem = SDL_GetError();
         } catch (const std::exception& e) {
             problem = e.what();
         }
@@ -201,12 +211,12 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     const SDL_Color ink{colour.r, colour.g, colour.b, 255};
     SDL_Surface* s = nullptr;
     if (wrapWidth > 0) {
-        TTF_SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                           : TTF_WRAPPED_ALIGN_CENTER);
-        s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), ink, static_cast<Uint32>(wrapWidth));
+        ttf_->SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                     : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                             : TTF_WRAPPED_ALIGN_CENTER);
+        s = ttf_->RenderUTF8_Blended_Wrapped(f, text.c_str(), ink, static_cast<Uint32>(wrapWidth));
     } else {
-        s = TTF_RenderUTF8_Blended(f, text.c_str(), ink);
+        s = ttf_->RenderUTF8_Blended(f, text.c_str(), ink);
     }
     if (!s) return nullptr;
     Item item;
@@ -251,7 +261,7 @@ const SdlText::Rendered* SdlText::keepReady(const std::string& fontPath, int pix
 int SdlText::measure(const std::string& fontPath, int pixelSize, const std::string& text) {
     TTF_Font* f = font(fontPath, std::max(1, pixelSize));
     int w = 0, h = 0;
-    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    if (!f || ttf_->SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 

@@ -19,6 +19,8 @@ class Resources;
 
 namespace platform::sdl {
 
+struct FontLibrary;
+
 class SdlText {
   public:
     static constexpr const char* kSystemFont =
@@ -57,6 +59,8 @@ class SdlText {
     size_t cachedCount() const { return cache_.size(); }
 
   private:
+    // SDL_ttf, opened by the first string (see SdlLibraries.h); null when it cannot be.
+    const FontLibrary* ttf();
     TTF_Font* font(const std::string& path, int pixelSize);
     TTF_Font* baseFont(const std::string& path, int pixelSize);
     TTF_Font* openFont(const std::filesystem::path& file, int pixelSize, const std::string** bytes);
@@ -67,6 +71,8 @@ class SdlText {
     };
     SDL_Renderer* renderer_;
     Resources& resources_;
+    const FontLibrary* ttf_ = nullptr;
+    bool ttfMissing_ = false;
     std::map<std::string, TTF_Font*> fonts_;               // nullptr: could not be opened
     std::vector<std::unique_ptr<std::string>> fontBytes_;  // the open fonts' files
     std::map<std::string, const std::string*> fontFile_;   // by font path, when read whole

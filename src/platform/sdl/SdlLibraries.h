@@ -1,0 +1,42 @@
+#pragma once
+// SDL_image and SDL_ttf, opened when first needed rather than linked. Debian's SDL_image links
+// every codec it has (JPEG, TIFF with its compressors, WebP), seven libraries the game never
+// calls (it reads SVG and writes PNG); SDL_ttf brings FreeType, HarfBuzz and GLib. Loaded and
+// relocated with the program, before main, they were a fifth of a cold start. The front end
+// starts opening both on a thread of its own (`OpenLibrariesAhead`) while the game starts up;
+// the first string or picture waits for them if they are not there yet.
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+namespace platform::sdl {
+
+struct ImageLibrary {
+    decltype(&IMG_Load) Load;
+    decltype(&IMG_Load_RW) Load_RW;
+    decltype(&IMG_LoadSizedSVG_RW) LoadSizedSVG_RW;
+    decltype(&IMG_SavePNG) SavePNG;
+};
+
+// SDL_ttf, started (TTF_Init) for the rest of the process.
+struct FontLibrary {
+    decltype(&TTF_OpenFont) OpenFont;
+    decltype(&TTF_OpenFontRW) OpenFontRW;
+    decltype(&TTF_CloseFont) CloseFont;
+    decltype(&TTF_SetFontSize) SetFontSize;
+    decltype(&TTF_SetFontWrappedAlign) SetFontWrappedAlign;
+    decltype(&TTF_SizeUTF8) SizeUTF8;
+    decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended;
+    decltype(&TTF_RenderUTF8_Blended_Wrapped) RenderUTF8_Blended_Wrapped;
+};
+
+// Each library, opened on the first call (later calls, on any thread, wait for that one); null
+// when it cannot be opened, with why in `problem` (and said once in the log).
+const ImageLibrary* Images(std::string& problem);
+const FontLibrary* Fonts(std::string& problem);
+
+// Begins opening both on another thread and returns at once.
+void OpenLibrariesAhead();
+
+}  // namespace platform::sdl
