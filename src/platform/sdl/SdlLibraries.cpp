@@ -86,11 +86,13 @@ const Library* answer(Opened<Library>& o, const char* what, std::string& problem
     return nullptr;
 }
 
+#ifndef __EMSCRIPTEN__
 // Waited for at exit, so the program never ends in the middle of an opening.
 std::future<void>& ahead() {
     static std::future<void> f;
     return f;
 }
+#endif
 
 }  // namespace
 
