@@ -49,11 +49,15 @@ std::mutex& svgMutex() {
     return m;
 }
 
+// SDL keeps an error message per thread and frees it only for threads it started itself: the
+// picture worker (a std::thread) sets none, or the message would outlive the thread.
+thread_local bool setsNoErrors = false;
+
 // SDL_image, or null with SDL's error set to why it cannot be opened.
 const ImageLibrary* images() {
     std::string problem;
     const ImageLibrary* img = Images(problem);
-    if (!img) SDL_SetError("%s", problem.c_str());
+    if (!img && !setsNoErrors) SDL_SetError("%s", problem.c_str());
     return img;
 }
 
@@ -559,6 +563,7 @@ const SvgRows* SdlPictures::parsed(Entry& e) {
 }
 
 void SdlPictures::work() {
+    setsNoErrors = true;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] {
