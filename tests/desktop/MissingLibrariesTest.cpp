@@ -1,4 +1,4 @@
-// SDL_ttf and SDL_image are opened while the game starts, not linked: a machine without them
+// SDL_ttf and SDL_image are opened when first needed, not linked: a machine without them
 // still starts the game, which says once what it cannot draw, and a screenshot fails with why.
 #include <gtest/gtest.h>
 

@@ -48,9 +48,6 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(const FrontEndOptions& options,
             return nullptr;
         }
     }
-    // Loaded while the game starts (after SDL's start, which opens libraries of its own and would
-    // wait for these); the first string and picture need them.
-    OpenLibrariesAhead();
     const int w = std::max(1, options.width), h = std::max(1, options.height);
     if (options.headless) {
         // ARGB8888: the layout SDL's blending fills and blits have fast paths for (RGBA32

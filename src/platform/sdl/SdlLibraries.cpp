@@ -1,8 +1,6 @@
 #include "platform/sdl/SdlLibraries.h"
 
-#include <future>
 #include <mutex>
-#include <system_error>
 
 #include "platform/Log.h"
 #include "platform/SharedLibrary.h"
@@ -81,18 +79,10 @@ template <class Library>
 const Library* answer(Opened<Library>& o, const char* what, std::string& problem) {
     problem = o.problem;
     if (problem.empty()) return &o.lib;
-    // Said by the thread that needs it, not by the one that opened it.
+    // Said once, whichever thread asks.
     std::call_once(o.said, [&] { Log::write(std::string(what) + problem); });
     return nullptr;
 }
-
-#ifndef __EMSCRIPTEN__
-// Waited for at exit, so the program never ends in the middle of an opening.
-std::future<void>& ahead() {
-    static std::future<void> f;
-    return f;
-}
-#endif
 
 }  // namespace
 
@@ -104,26 +94,6 @@ const ImageLibrary* Images(std::string& problem) {
 const FontLibrary* Fonts(std::string& problem) {
     openFonts();
     return answer(fonts(), "Text cannot be drawn: ", problem);
-}
-
-void OpenLibrariesAhead() {
-#ifndef __EMSCRIPTEN__
-    static std::once_flag started;
-    std::call_once(started, [] {
-        // Made before the future, so they outlive the thread that fills them.
-        images();
-        fonts();
-        try {
-            // Text is drawn first.
-            ahead() = std::async(std::launch::async, [] {
-                openFonts();
-                openImages();
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: the first string and picture open them.
-        }
-    });
-#endif
 }
 
 }  // namespace platform::sdl

@@ -1,10 +1,11 @@
 #pragma once
-// SDL_image and SDL_ttf, opened when first needed rather than linked. Debian's SDL_image links
-// every codec it has (JPEG, TIFF with its compressors, WebP), seven libraries the game never
-// calls (it reads SVG and writes PNG); SDL_ttf brings FreeType, HarfBuzz and GLib. Loaded and
-// relocated with the program, before main, they were a fifth of a cold start. The front end
-// starts opening both on a thread of its own (`OpenLibrariesAhead`) while the game starts up;
-// the first string or picture waits for them if they are not there yet.
+// SDL_image and SDL_ttf, opened with dlopen by the first string or picture rather than linked.
+// Debian's SDL_image links every codec it has (JPEG, TIFF with its compressors, WebP), seven
+// libraries the game never calls (it reads SVG and writes PNG); SDL_ttf brings FreeType,
+// HarfBuzz and GLib. Linked, they were all loaded and relocated before main. Opening them on a
+// thread of their own while the game started was tried and was slower, on one core and on
+// three: the loader's locks and the shared address space made the two threads wait on each
+// other.
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -35,8 +36,5 @@ struct FontLibrary {
 // when it cannot be opened, with why in `problem` (and said once in the log).
 const ImageLibrary* Images(std::string& problem);
 const FontLibrary* Fonts(std::string& problem);
-
-// Begins opening both on another thread and returns at once.
-void OpenLibrariesAhead();
 
 }  // namespace platform::sdl
