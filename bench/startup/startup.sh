@@ -2,9 +2,10 @@
 # Cold start of the game to its first "GamePlay" frame against the bare SDL floor (bare_sdl:
 # dummy driver, software renderer, one frame), both run alternately in one go. A start is the
 # wall time from launch to the frame's present (a preloaded probe notes it and ends the
-# process, so shutdown is not counted). The game's splash hands over within frame 1; frame 2
-# is the first with the level drawn, and is the one timed. Prints medians, the ratio and the
-# shared libraries each program loads.
+# process, so shutdown is not counted). The splash is shown for a few frames; the frame that
+# builds the play scene is not drawn, and the next one drawn is the first "GamePlay" frame:
+# that present is the one timed (found once from a run that writes every frame). Prints
+# medians, the ratio and the shared libraries each program loads.
 #   bench/startup/startup.sh [build-dir] [runs]
 set -euo pipefail
 build="${1:-build/release}"
@@ -30,14 +31,26 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)] / 1000}'; }
 # would find them.
 "$game" --headless --frames 2 --data-dir "$data" >/dev/null 2>&1
 "$bare" >/dev/null 2>&1
+# Which present shows the play scene first: the first drawn frame after one left undrawn.
+shots="$(mktemp -d)"
+"$game" --headless --frames 30 --data-dir "$data" --screenshot-every 1 "$shots" >/dev/null 2>&1
+present=0 last=0 first=0
+for f in $(ls "$shots" | sort); do
+  n=$((10#$(echo "$f" | tr -dc 0-9)))
+  present=$((present + 1))
+  if [ "$n" -gt $((last + 1)) ] && [ "$last" -gt 0 ]; then first=$n; break; fi
+  last=$n
+done
+rm -rf "$shots"
+[ "$first" -gt 0 ] || { echo "startup.sh: no frame was left undrawn for the play scene" >&2; exit 1; }
 g=() b=()
 for _ in $(seq "$runs"); do
-  g+=("$(start_ms 2 "$game" --headless --frames 2 --data-dir "$data")")
+  g+=("$(start_ms "$present" "$game" --headless --frames "$first" --data-dir "$data")")
   b+=("$(start_ms 1 "$bare")")
 done
 gm=$(printf '%s\n' "${g[@]}" | median)
 bm=$(printf '%s\n' "${b[@]}" | median)
 libs() { LD_TRACE_LOADED_OBJECTS=1 "$1" | grep -c '=>' || true; }
-echo "cold start to the first GamePlay frame: ${gm} ms median of $runs ($(libs "$game") shared libraries)"
+echo "cold start to the first GamePlay frame (frame $first, present $present): ${gm} ms median of $runs ($(libs "$game") shared libraries)"
 echo "bare SDL start to its one frame:        ${bm} ms median of $runs ($(libs "$bare") shared libraries)"
 awk -v g="$gm" -v b="$bm" 'BEGIN { r = g / b; printf "ratio %.2f (budget < 3)\n", r; exit !(r < 3) }'
