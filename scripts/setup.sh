@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev nettle-dev nlohmann-json3-dev libsqlite3-dev
+  libbox2d-dev libssl-dev nlohmann-json3-dev libsqlite3-dev
   libspdlog-dev libcli11-dev libcurl4-openssl-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand time

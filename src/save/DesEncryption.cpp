@@ -1,17 +1,8 @@
 #include "save/DesEncryption.h"
 
-// The desktop takes Triple DES from Nettle: libcrypto is 4.7 MB of code to load and relocate
-// at every start, and its first cipher fetch sets up its provider tables, together a tenth of
-// a cold start for one cipher. The browser build links OpenSSL's libcrypto statically.
-#ifdef QUILLORA_SAVE_NETTLE
-#include <nettle/cbc.h>
-#include <nettle/des.h>
-#else
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#endif
 
-#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -40,26 +31,6 @@ bool sameDesKey(const std::uint8_t* a, const std::uint8_t* b) {
     return true;
 }
 
-int checkedSize(std::size_t n) {
-    if (n > static_cast<std::size_t>(INT_MAX - 2 * DesEncryption::IVLength))
-        throw SaveError("data too large for the cipher");
-    return static_cast<int>(n);
-}
-
-#ifdef QUILLORA_SAVE_NETTLE
-// PKCS#7: one to eight bytes, each holding their count.
-std::size_t paddedSize(std::size_t n) {
-    return n + DesEncryption::IVLength - n % DesEncryption::IVLength;
-}
-
-void encryptBlocks(const void* schedule, size_t n, uint8_t* dst, const uint8_t* src) {
-    des3_encrypt(static_cast<const des3_ctx*>(schedule), n, dst, src);
-}
-void decryptBlocks(const void* schedule, size_t n, uint8_t* dst, const uint8_t* src) {
-    des3_decrypt(static_cast<const des3_ctx*>(schedule), n, dst, src);
-}
-
-#else
 std::string opensslError(const char* what) {
     unsigned long code = ERR_get_error();
     char buf[256] = "unknown error";
@@ -79,7 +50,11 @@ Ctx newContext() {
     return ctx;
 }
 
-#endif
+int checkedSize(std::size_t n) {
+    if (n > static_cast<std::size_t>(INT_MAX - 2 * DesEncryption::IVLength))
+        throw SaveError("data too large for the cipher");
+    return static_cast<int>(n);
+}
 
 }  // namespace
 
@@ -103,53 +78,11 @@ DesEncryption::DesEncryption(std::string_view key) {
         throw KeyError(
             "the save-file key string gives a weak Triple DES key: its second group of 8 "
             "characters equals the third");
-#ifdef QUILLORA_SAVE_NETTLE
-    auto schedule = std::make_shared<des3_ctx>();
-    // A weak DES key among the three is used as it is, as OpenSSL's cipher does (the key string
-    // is the build's, and files made with it must stay readable).
-    (void)des3_set_key(schedule.get(), k);
-    _algorithm.cipher = std::move(schedule);
-#else
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr);
     if (cipher == nullptr) throw SaveError(opensslError("Triple DES is not available"));
     _algorithm.cipher = std::shared_ptr<void>(
         cipher, [](void* c) { EVP_CIPHER_free(static_cast<EVP_CIPHER*>(c)); });
-#endif
 }
-
-#ifdef QUILLORA_SAVE_NETTLE
-std::vector<std::uint8_t> DesEncryption::Encrypt(std::span<const std::uint8_t> plain) const {
-    checkedSize(plain.size());
-    std::vector<std::uint8_t> out(paddedSize(plain.size()));
-    std::copy(plain.begin(), plain.end(), out.begin());
-    const auto pad = static_cast<std::uint8_t>(out.size() - plain.size());
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(plain.size()), out.end(), pad);
-    auto iv = _algorithm.iv;
-    cbc_encrypt(_algorithm.cipher.get(), encryptBlocks, DES3_BLOCK_SIZE, iv.data(), out.size(),
-                out.data(), out.data());
-    return out;
-}
-
-std::vector<std::uint8_t> DesEncryption::Decrypt(std::span<const std::uint8_t> cipherText) const {
-    if (cipherText.empty()) throw DecryptError("cannot decrypt: the file is empty");
-    if (cipherText.size() % IVLength != 0)
-        throw DecryptError("cannot decrypt: length " + std::to_string(cipherText.size()) +
-                           " is not a multiple of 8 bytes");
-    checkedSize(cipherText.size());
-    std::vector<std::uint8_t> out(cipherText.size());
-    auto iv = _algorithm.iv;
-    cbc_decrypt(_algorithm.cipher.get(), decryptBlocks, DES3_BLOCK_SIZE, iv.data(), out.size(),
-                out.data(), cipherText.data());
-    const std::size_t pad = out.back();
-    bool padded = pad >= 1 && pad <= static_cast<std::size_t>(IVLength);
-    for (std::size_t i = 0; padded && i < pad; ++i) padded = out[out.size() - 1 - i] == pad;
-    if (!padded)
-        throw DecryptError(
-            "cannot decrypt: the padding is wrong (another key string, or a damaged file)");
-    out.resize(out.size() - pad);
-    return out;
-}
-#else
 
 std::vector<std::uint8_t> DesEncryption::Encrypt(std::span<const std::uint8_t> plain) const {
     int size = checkedSize(plain.size());
@@ -190,6 +123,5 @@ std::vector<std::uint8_t> DesEncryption::Decrypt(std::span<const std::uint8_t> c
     out.resize(static_cast<std::size_t>(n + tail));
     return out;
 }
-#endif
 
 }  // namespace save

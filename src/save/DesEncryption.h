@@ -33,7 +33,7 @@ class DesEncryption {
     struct Algorithm {
         std::array<std::uint8_t, KeyLength> key;
         std::array<std::uint8_t, IVLength> iv;
-        std::shared_ptr<void> cipher;  // the key schedule or fetched cipher, shared by copies
+        std::shared_ptr<void> cipher;  // the fetched EVP_CIPHER, shared by copies
     };
     Algorithm _algorithm;
 };
