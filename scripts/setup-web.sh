@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Debian's emscripten and the browser test tools, then builds the game's libraries for
 # WebAssembly from Debian's own source packages into build/web-deps/prefix. Each library leaves a
-# stamp, so a rerun only does what is missing. WEB_JOBS sets the build parallelism.
+# stamp, so a rerun only does what is missing. WEB_JOBS sets the build parallelism. With the
+# argument "sources" it stops once the packages are installed and the sources unpacked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -177,6 +178,9 @@ declare -A source_of=([sdl2]=libsdl2 [freetype]=freetype [sdl2_ttf]=libsdl2-ttf
 for name in "${!source_of[@]}"; do
   [ -f "$stamps/$name" ] || fetch "${source_of[$name]}"
 done
+# "setup-web.sh sources" stops here: what needs sudo and the network is done, the rest only
+# compiles (scripts/test.sh runs that part in the background).
+[ "${1:-}" = sources ] && exit 0
 # Steps that keep one thread busy for minutes (SDL2's configure is about 320 compiler checks one
 # after another, SQLite is one large file) run in the background while the others build.
 declare -A bg_pid=()

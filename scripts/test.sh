@@ -15,6 +15,24 @@ stage_done() {
 bash scripts/setup.sh
 stage_done "packages"
 
+# The browser libraries build mostly on one thread (SDL2's configure alone is minutes of compiler
+# checks one after another), so it runs from here on, niced, beside the C++ builds: it takes the
+# core they leave idle (links, configures, waiting tests) instead of a stage of its own.
+web="${QUILLORA_WEB:-1}"
+web_pid=""
+web_log=build/setup-web.log
+if [ "$web" != "0" ]; then
+  # Packages (sudo may ask) and sources (network) first, in the foreground.
+  bash scripts/setup-web.sh sources
+  stage_done "browser packages and sources"
+  mkdir -p build
+  # Its own process group, so a failing stage can end it with everything it started.
+  setsid bash -c 't0=$SECONDS; nice -n 10 bash scripts/setup-web.sh >"$1" 2>&1; rc=$?
+    echo "$((SECONDS - t0))" >"$1.s"; exit $rc' setup-web "$web_log" </dev/null &
+  web_pid=$!
+  trap '[ -z "$web_pid" ] || kill -- "-$web_pid" 2>/dev/null || true' EXIT
+fi
+
 bash scripts/build.sh release
 (cd build/release && ctest --output-on-failure -j "$jobs")
 stage_done "release build and tests"
@@ -36,9 +54,14 @@ stage_done "TSan build and dispatcher tests"
 
 # The browser build and its test in headless Chromium. On by default (CI runs it); QUILLORA_WEB=0
 # leaves it out, for example on a machine without the room for Chromium.
-if [ "${QUILLORA_WEB:-1}" != "0" ]; then
-  bash scripts/setup-web.sh
-  stage_done "browser libraries"
+if [ "$web" != "0" ]; then
+  rc=0
+  wait "$web_pid" || rc=$?
+  web_pid=""
+  cat "$web_log"
+  [ "$rc" -eq 0 ] || { echo "test: the browser libraries failed" >&2; exit "$rc"; }
+  echo "test: browser libraries built in $(cat "$web_log.s" 2>/dev/null || echo '?') s beside the builds"
+  stage_done "browser libraries (waiting for them)"
   bash scripts/build-web.sh
   stage_done "browser build"
   bash scripts/test-web.sh
