@@ -19,8 +19,12 @@ case "$flavour" in
   tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_TSAN=ON -DQUILLORA_BUILD_BENCH=OFF) ;;
   *) echo "build.sh: unknown flavour '$flavour' (release, asan, plain or tsan)" >&2; exit 2 ;;
 esac
+# QUILLORA_UNITY_TESTS=1 compiles each test program as a few unity files (CI: a full build, where
+# it saves a third of the tests' compile); off, one object a file for quick rebuilds.
+unity=OFF
+[ "${QUILLORA_UNITY_TESTS:-0}" = 1 ] && unity=ON
 cmake -S . -B "build/$flavour" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-  -DQUILLORA_WERROR=ON "${args[@]}" >/dev/null
+  -DQUILLORA_WERROR=ON "-DQUILLORA_UNITY_TESTS=$unity" "${args[@]}" >/dev/null
 targets=()
 [ "$flavour" = tsan ] && targets=(--target dispatcher_tests)
 [ "$flavour" = plain ] && targets=(--target quillora)
