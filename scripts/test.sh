@@ -37,9 +37,16 @@ bash scripts/build.sh release
 (cd build/release && ctest --output-on-failure -j "$jobs")
 stage_done "release build and tests"
 
-# The build a packager types must build too (compile only: its tests are the release ones).
-bash scripts/build.sh plain
-stage_done "plain Release build"
+# The build a packager types must build too (compile only: its tests are the release ones). When
+# the release build above was already CMake's plain Release type (CI, QUILLORA_DEBUG_INFO=0), the
+# game was compiled so there: only the packager's configuration without tests is left to check.
+if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' build/release/CMakeCache.txt; then
+  QUILLORA_CONFIGURE_ONLY=1 bash scripts/build.sh plain
+  stage_done "plain Release build (configured; built as the release build)"
+else
+  bash scripts/build.sh plain
+  stage_done "plain Release build"
+fi
 
 bash scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
