@@ -26,10 +26,13 @@ if [ "$web" != "0" ]; then
   bash scripts/setup-web.sh sources
   stage_done "browser packages and sources"
   mkdir -p build
-  # Its own process group, so a failing stage can end it with everything it started.
-  setsid bash -c 't0=$SECONDS; nice -n 10 bash scripts/setup-web.sh >"$1" 2>&1; rc=$?
+  # Its own process group (set -m), so a failing stage can end it with everything it started;
+  # the same session, as a new one would be scheduled beside this one as an equal, nice or not.
+  set -m
+  bash -c 't0=$SECONDS; nice -n 10 bash scripts/setup-web.sh >"$1" 2>&1; rc=$?
     echo "$((SECONDS - t0))" >"$1.s"; exit $rc' setup-web "$web_log" </dev/null &
   web_pid=$!
+  set +m
   trap '[ -z "$web_pid" ] || kill -- "-$web_pid" 2>/dev/null || true' EXIT
 fi
 
