@@ -121,6 +121,7 @@ GameObject* bigPopup(GameObject* canvas, const std::string& name, const std::str
     text(head, "label", title, {0, 6}, 60, kWhite, {460, 90});
     button(p, "btnClose", "art/ui/btn_close_round.svg", {size.x / 2 - 30, size.y / 2 - 20},
            {130, 136}, std::move(onClose));
+    p->AddComponent<platform::DrawnAsLayer>();
     *panelOut = p;
     return root;
 }
@@ -421,6 +422,7 @@ void BuildGamePlayScene(platform::World& w) {
                               {0, 0}, {840, 460}, true)
                             ->gameObject();
         m->contentPopRate = c;
+        c->AddComponent<platform::DrawnAsLayer>();
         GameObject* rate = node(c, "Rate");
         text(rate, "title", "Enjoying Quillora?", {0, 140}, 56);
         text(rate, "body", "Tap a star to rate it.", {0, 60}, 40, kMuted);
@@ -452,6 +454,7 @@ void BuildGamePlayScene(platform::World& w) {
                               {0, 0}, {840, 460}, true)
                             ->gameObject();
         m->contentPopQuit = c;
+        c->AddComponent<platform::DrawnAsLayer>();
         text(c, "title", "Leave Quillora?", {0, 125}, 60);
         text(c, "body", "Your drawings are saved.", {0, 45}, 40, kMuted);
         GameObject* stay = pill(c, "btnStay", "art/ui/btn_next.svg", {-190, -110}, {360, 100},

@@ -113,6 +113,7 @@ void buildFreeGemPopup(GameObject* canvas, GamePlayManager& m) {
     auto* panelImg = image(root, "panel", "art/ui/popup_panel.svg", {0, -20}, size, true);
     panelImg->preserveAspect = false;
     GameObject* p = panelImg->gameObject();
+    p->AddComponent<platform::DrawnAsLayer>();
     GameObject* head =
         image(p, "title", "art/ui/title_pill.svg", {0, size.y / 2 - 10}, {500, 104})->gameObject();
     text(head, "label", "FREE GEMS", {0, 6}, 60, kWhite, {460, 90});

@@ -99,6 +99,7 @@ void buildLadder(GameObject* canvas, GamePlayManager& m) {
     auto* panelImg = image(root, "panel", "art/ui/popup_panel.svg", {0, -20}, {960, 1100}, true);
     panelImg->preserveAspect = false;
     GameObject* p = panelImg->gameObject();
+    p->AddComponent<platform::DrawnAsLayer>();
     GameObject* head =
         image(p, "title", "art/ui/title_pill.svg", {0, 540}, {560, 116})->gameObject();
     text(head, "label", "DAILY GIFT", {0, 6}, 60, kWhite, {500, 90});
@@ -142,6 +143,8 @@ void buildGiftBox(GameObject* canvas, GamePlayManager& m) {
     GameObject* root = dimRoot(canvas, "popupGiftBox", 0.9f);
     auto* anim = root->AddComponent<platform::Animator>();
     giftAnimation(*anim);
+    // The dim is drawn as it is; the turning rays stay out of the layers by themselves.
+    root->AddComponent<platform::DrawnAsLayer>()->withOwnGraphics = false;
     auto* box = root->AddComponent<OpenBox>();
     box->anim = anim;
     box->sprItem = {"art/ui/item_gem.svg", "art/ui/item_hint.svg", "art/ui/item_pencil.svg"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/World.h"
@@ -70,6 +71,9 @@ SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
     if (base_) SDL_DestroyTexture(base_);
     if (scratch_) SDL_FreeSurface(scratch_);
+    for (auto& [go, root] : layerRoots_) dropLayers(root);
+    if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
+    if (layerScaled_) SDL_FreeSurface(layerScaled_);
     for (auto& [line, layer] : strokeLayers_) {
         if (layer.front) SDL_DestroyTexture(layer.front);
         if (layer.back) SDL_DestroyTexture(layer.back);
@@ -441,6 +445,20 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         if (it->second.back) SDL_DestroyTexture(it->second.back);
         it = strokeLayers_.erase(it);
     }
+    // A popup not drawn in this frame (closed) lets its layers go.
+    for (auto it = layerRoots_.begin(); it != layerRoots_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        dropLayers(it->second);
+        it = layerRoots_.erase(it);
+    }
+    if (layerRoots_.empty()) {
+        if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
+        if (layerScaled_) SDL_FreeSurface(layerScaled_);
+        layerCanvas_ = layerScaled_ = nullptr;
+    }
     ++frame_;
     pictures_.endFrame();
     text_.endFrame();
@@ -448,6 +466,13 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
 
 void SdlRenderer::drawCanvasTree(const GameObject& go, Look look) {
     if (!go.activeSelf()) return;
+    if (auto* layered = enabledComponent<DrawnAsLayer>(go);
+        layered && drawLayered(go, look, layered->withOwnGraphics))
+        return;
+    drawTreeDirect(go, look);
+}
+
+void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
     if (auto* button = enabledComponent<Button>(go)) {
         if (!button->interactable) {
             look.opacity *= render::kDisabledOpacity;
@@ -491,6 +516,298 @@ void SdlRenderer::drawCanvasTree(const GameObject& go, Look look) {
     }
 }
 
+namespace {
+// Frames an item must stay as it is before it is drawn into a layer.
+constexpr int kLayerHeld = 2;
+// Layers one popup keeps at most; runs past them are drawn directly.
+constexpr size_t kLayersPerRoot = 3;
+// Times a layer drawn from stand-ins is made again before it is kept as it is.
+constexpr int kLayerRetries = 3;
+}  // namespace
+
+bool SdlRenderer::ItemKey::same(const ItemKey& o) const {
+    auto near = [](Vec2 p, Vec2 q) {
+        return std::abs(p.x - q.x) <= 0.02f && std::abs(p.y - q.y) <= 0.02f;
+    };
+    return c == o.c && px == o.px && flags == o.flags && color == o.color &&
+           near(centre, o.centre) && near(size, o.size) && std::abs(angle - o.angle) <= 0.01f &&
+           a == o.a && b == o.b;
+}
+
+SdlRenderer::Look SdlRenderer::atRest(const Look& look) const {
+    if (layerScale_ == 1) return look;
+    // The root scales its subtree about its own position: undone about that point.
+    Look rest = look;
+    rest.scale = look.scale / layerScale_;
+    rest.offset = (look.offset - layerPivot_) / layerScale_ + layerPivot_;
+    return rest;
+}
+
+bool SdlRenderer::collectLayerItems(const GameObject& go, Look look, bool own, bool withOwn) {
+    if (!go.activeSelf()) return true;
+    // As drawTreeDirect: the look a button gives its subtree.
+    if (auto* button = enabledComponent<Button>(go)) {
+        if (!button->interactable) {
+            look.opacity *= render::kDisabledOpacity;
+        } else if (button->isPressed() || go.GetComponent<render::PressedLookPreview>()) {
+            Vec2 pivot = look.apply(toScreen(go.position()));
+            look.scale *= render::kPressedScale;
+            look.offset = look.offset * render::kPressedScale + pivot * (1 - render::kPressedScale);
+            look.shade *= render::kPressedShade;
+        }
+    }
+    for (auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        const Component* comp = c.get();
+        // A material animates its picture; a stroke is drawn as it grows.
+        bool live = own && !withOwn;
+        if (auto* img = dynamic_cast<const Image*>(comp)) {
+            live = live || !img->material.shader.empty();
+            // A plain rectangle is filled as fast as a layer is copied; a large one (a dim)
+            // would stretch the layer over the whole frame.
+            if (img->sprite.empty()) {
+                Placement p = place(go, img->size, look);
+                live = live || p.size.x * p.size.y * 4 >= vw_ * vh_;
+            }
+        } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(comp))
+            live = live || !sr->material.shader.empty();
+        else if (dynamic_cast<const LineRenderer*>(comp))
+            live = true;
+        else if (!dynamic_cast<const Text*>(comp))
+            continue;
+        layerItems_.push_back({&go, comp, look, live});
+    }
+    if (enabledComponent<ScrollList>(go)) return false;  // clipped: drawn as it is
+    for (auto* child : go.children())
+        if (!collectLayerItems(*child, look, false, withOwn)) return false;
+    return true;
+}
+
+SdlRenderer::ItemKey SdlRenderer::keyOf(const LayerItem& item) {
+    ItemKey k;
+    k.c = item.c;
+    const Look rest = atRest(item.look);
+    const GameObject& go = *item.go;
+    auto placed = [&](Vec2 size) {
+        Placement p = place(go, size, rest);
+        k.centre = p.centre, k.size = p.size, k.angle = p.angle;
+    };
+    if (auto* img = dynamic_cast<const Image*>(item.c)) {
+        placed(img->size);
+        k.a = img->sprite;
+        k.color = shaded(img->color, rest.shade, rest.opacity);
+        k.flags = 1 | (img->preserveAspect ? 2 : 0) | (go.lossyScale().x < 0 ? 4 : 0);
+    } else if (auto* txt = dynamic_cast<const Text*>(item.c)) {
+        placed(txt->size);
+        k.a = txt->text;
+        k.b = txt->font;
+        k.color = shaded(txt->color, rest.shade, rest.opacity);
+        k.px = static_cast<int>(
+            std::lround(txt->fontSize * std::abs(go.lossyScale().y) * ppu_ * rest.scale));
+        k.flags = 8 | static_cast<int>(txt->alignment) << 4;
+    } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(item.c)) {
+        Vec2 size = sr->size;
+        if (size.x <= 0 || size.y <= 0)
+            size = pictures_.nativeSize(sr->sprite) / kCanvasPixelsPerUnit;
+        placed(size);
+        k.a = sr->sprite;
+        k.color = shaded(sr->color, rest.shade, rest.opacity);
+        k.flags = 64 | (sr->flipX != (go.lossyScale().x < 0) ? 4 : 0);
+    }
+    return k;
+}
+
+void SdlRenderer::drawLayerItem(const LayerItem& item, const Look& look) {
+    if (auto* img = dynamic_cast<const Image*>(item.c))
+        drawImage(*item.go, *img, look);
+    else if (auto* txt = dynamic_cast<const Text*>(item.c))
+        drawText(*item.go, *txt, look);
+    else if (auto* sr = dynamic_cast<const SpriteRenderer*>(item.c))
+        drawSprite(*item.go, *sr, look);
+    else if (auto* lr = dynamic_cast<const LineRenderer*>(item.c))
+        drawLine(*lr);
+}
+
+void SdlRenderer::dropLayers(LayerRoot& root) {
+    for (Layer& l : root.layers)
+        if (l.pixels) SDL_FreeSurface(l.pixels);
+    root.layers.clear();
+}
+
+bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
+    const int w = softwareTarget_->w, h = softwareTarget_->h;
+    if (!layerCanvas_ || layerCanvas_->w != w || layerCanvas_->h != h) {
+        if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
+        // Created cleared; kept clear between layers.
+        layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!layerCanvas_) return false;
+    }
+    if (layerCanvas_->pitch != softwareTarget_->pitch || SDL_MUSTLOCK(softwareTarget_))
+        return false;
+    // Drawn by the very paths a frame is drawn by, into the canvas in place of the frame.
+    SDL_RenderFlush(renderer_);
+    void* frame = softwareTarget_->pixels;
+    softwareTarget_->pixels = layerCanvas_->pixels;
+    const int inexact = inexact_, missing = missing_;
+    const size_t standIns = pictures_.standInsDrawn();
+    for (size_t i = first; i < first + count; ++i)
+        drawLayerItem(layerItems_[i], atRest(layerItems_[i].look));
+    SDL_RenderFlush(renderer_);
+    softwareTarget_->pixels = frame;
+
+    const SDL_Rect box = coveredBounds(layerCanvas_);
+    if (layer.pixels && (layer.pixels->w != box.w || layer.pixels->h != box.h)) {
+        SDL_FreeSurface(layer.pixels);
+        layer.pixels = nullptr;
+    }
+    if (!layer.pixels && box.w > 0)
+        layer.pixels =
+            SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        auto* row = static_cast<uint8_t*>(layerCanvas_->pixels) +
+                    static_cast<size_t>(y) * static_cast<size_t>(layerCanvas_->pitch) +
+                    static_cast<size_t>(box.x) * 4;
+        if (layer.pixels)
+            std::memcpy(
+                static_cast<uint8_t*>(layer.pixels->pixels) +
+                    static_cast<size_t>(y - box.y) * static_cast<size_t>(layer.pixels->pitch),
+                row, static_cast<size_t>(box.w) * 4);
+        std::memset(row, 0, static_cast<size_t>(box.w) * 4);
+    }
+    if (box.w > 0 && !layer.pixels) return false;
+    layer.box = box;
+    layer.keys.assign(layerKeys_.begin() + static_cast<long>(first),
+                      layerKeys_.begin() + static_cast<long>(first + count));
+    layer.exact = inexact_ == inexact && standIns == pictures_.standInsDrawn();
+    layer.atRest = layerScale_ == 1;
+    layer.whole = missing_ == missing;
+    layer.made = frame_;
+    return true;
+}
+
+bool SdlRenderer::drawLayered(const GameObject& go, const Look& look, bool withOwn) {
+    if (!softwareTarget_ || softwareTarget_->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_GetRenderTarget(renderer_) || !clips_.empty())
+        return false;
+    const Vec3 ls = go.localScale();
+    // Next to nothing of it shows (a popup's first frame).
+    if (ls.x < 0.05f || std::abs(ls.x - ls.y) > 1e-4f * ls.x) return false;
+    layerItems_.clear();
+    if (!collectLayerItems(go, look, true, withOwn)) return false;
+    layerScale_ = ls.x;
+    layerPivot_ = look.apply(toScreen(go.position()));
+    LayerRoot& root = layerRoots_[&go];
+    root.seen = frame_;
+
+    // How long each item has stayed as it is, at rest.
+    const size_t n = layerItems_.size();
+    layerKeys_.clear();
+    std::vector<int> held(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        layerKeys_.push_back(keyOf(layerItems_[i]));
+        if (i < root.last.size() && root.last[i].same(layerKeys_[i])) held[i] = root.held[i] + 1;
+    }
+    root.last = layerKeys_;
+    root.held = held;
+
+    // Runs of items that have held, each kept in a layer.
+    struct Run {
+        size_t first, count;
+        int layer;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < n && runs.size() < kLayersPerRoot;) {
+        if (layerItems_[i].live || held[i] < kLayerHeld) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && !layerItems_[j].live && held[j] >= kLayerHeld) ++j;
+        runs.push_back({i, j - i, -1});
+        i = j;
+    }
+    std::vector<Layer> kept;
+    for (Run& run : runs) {
+        auto holds = [&](const Layer& l) {
+            if (l.keys.size() != run.count) return false;
+            for (size_t k = 0; k < run.count; ++k)
+                if (!l.keys[k].same(layerKeys_[run.first + k])) return false;
+            return true;
+        };
+        auto it = std::find_if(root.layers.begin(), root.layers.end(), holds);
+        Layer layer;
+        if (it != root.layers.end()) {
+            layer = std::move(*it);
+            root.layers.erase(it);
+            // Made while scaling: made again once the root rests, where every position is
+            // what a direct drawing would round it to. Drawn from stand-ins: made again at
+            // rest; while it scales, only when something was not drawn at all (a picture
+            // still being made), a few frames later.
+            const bool again =
+                layer.remade < kLayerRetries &&
+                (layerScale_ == 1 ? !layer.exact : !layer.whole && frame_ - layer.made >= 4);
+            if ((layerScale_ == 1 && !layer.atRest) || again) {
+                if (again) ++layer.remade;
+                if (!makeLayer(layer, run.first, run.count)) layer.keys.clear();
+            }
+        } else if (!makeLayer(layer, run.first, run.count)) {
+            if (layer.pixels) SDL_FreeSurface(layer.pixels);
+            continue;
+        }
+        if (layer.keys.empty()) {
+            if (layer.pixels) SDL_FreeSurface(layer.pixels);
+            continue;
+        }
+        run.layer = static_cast<int>(kept.size());
+        kept.push_back(std::move(layer));
+    }
+    dropLayers(root);
+    root.layers = std::move(kept);
+
+    // In order: each run's layer, and every other item drawn as it is.
+    const SDL_Rect whole{0, 0, softwareTarget_->w, softwareTarget_->h};
+    size_t next = 0;
+    for (size_t i = 0; i < n;) {
+        while (next < runs.size() && runs[next].first < i) ++next;
+        if (next < runs.size() && runs[next].first == i && runs[next].layer >= 0) {
+            const Layer& layer = root.layers[static_cast<size_t>(runs[next].layer)];
+            i += runs[next].count;
+            if (layer.box.w <= 0) continue;
+            SDL_RenderFlush(renderer_);
+            const SDL_Rect all{0, 0, layer.box.w, layer.box.h};
+            if (layerScale_ == 1) {
+                layOverArgb8888(softwareTarget_, whole, layer.pixels, all, layer.box.x,
+                                layer.box.y);
+                continue;
+            }
+            const float s = layerScale_;
+            const Vec2 P = layerPivot_;
+            const int x0 = static_cast<int>(std::lround(P.x + (layer.box.x - P.x) * s));
+            const int y0 = static_cast<int>(std::lround(P.y + (layer.box.y - P.y) * s));
+            const int x1 =
+                static_cast<int>(std::lround(P.x + (layer.box.x + layer.box.w - P.x) * s));
+            const int y1 =
+                static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
+            SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+            if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h) {
+                const int sw = std::max(part.w, layerScaled_ ? layerScaled_->w : 0);
+                const int sh = std::max(part.h, layerScaled_ ? layerScaled_->h : 0);
+                if (layerScaled_) SDL_FreeSurface(layerScaled_);
+                layerScaled_ =
+                    SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            // Colours times alpha filter without dark fringes.
+            if (layerScaled_ &&
+                SDL_SoftStretchLinear(layer.pixels, nullptr, layerScaled_, &part) == 0)
+                layOverArgb8888(softwareTarget_, whole, layerScaled_, part, x0, y0);
+            continue;
+        }
+        drawLayerItem(layerItems_[i], layerItems_[i].look);
+        ++i;
+    }
+    return true;
+}
+
 void SdlRenderer::drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look) {
     if (sr.sprite.empty()) return;
     Vec2 size = sr.size;
@@ -526,7 +843,11 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
     }
     const int w = std::max(1, static_cast<int>(std::lround(drawn.size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
-    if (!pictures_.get(sprite, w, h, shine, pic)) return;
+    if (!pictures_.get(sprite, w, h, shine, pic)) {
+        ++inexact_, ++missing_;
+        return;
+    }
+    if (!pic.fallback && (pic.w != w || pic.h != h)) ++inexact_;
     SDL_Color c = pic.fallback ? SDL_Color{255, 255, 255, 255} : sdlColour(tint);
     SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(pic.texture, c.a);
@@ -708,7 +1029,11 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
         r = text_.getSizing(txt.font, px, txt.text, 0, align, rgb, scale);
     if ((!r || r->w * scale > boxW) && boxW >= px)
         r = text_.getSizing(txt.font, px, txt.text, boxW, align, rgb, scale);
-    if (!r) return;
+    if (!r || scale != 1) ++inexact_;
+    if (!r) {
+        ++missing_;
+        return;
+    }
     SDL_SetTextureColorMod(r->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(r->texture, c.a);
     const float w = scale == 1 ? static_cast<float>(r->w) : r->w * scale;

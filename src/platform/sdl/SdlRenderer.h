@@ -76,6 +76,7 @@ class SdlRenderer {
     void keepTextReady(const Text& txt, Vec3 scale);
     void renderPendingText();
     void drawCanvasTree(const GameObject& go, Look look);
+    void drawTreeDirect(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);
     bool drawRetainedLine(const LineRenderer& lr);
@@ -146,6 +147,61 @@ class SdlRenderer {
     };
     std::vector<CanvasItem> canvases_;
     std::vector<SDL_Rect> clips_;
+
+    // Popup layers (software frames only): a subtree marked DrawnAsLayer is drawn as a list of
+    // items; runs of items that have stayed as they are are drawn once, at the size the root
+    // rests at, over transparent black into `layerCanvas_` (the frame's own pixels swapped for
+    // it, so every drawing path is the one the frame uses), cut to what they cover and laid
+    // over the frame, scaled while the root's scale animates. An item that changes is drawn
+    // directly in its place until it has held for a few frames.
+    struct LayerItem {
+        const GameObject* go;
+        const Component* c;
+        Look look;
+        bool live;  // never layered
+    };
+    struct ItemKey {
+        const Component* c = nullptr;
+        std::string a, b;  // picture or string; font
+        Color color;
+        Vec2 centre, size;  // at rest, output pixels
+        float angle = 0;
+        int px = 0, flags = 0;
+        bool same(const ItemKey& o) const;
+    };
+    struct Layer {
+        std::vector<ItemKey> keys;
+        SDL_Surface* pixels = nullptr;  // what the run covers, colours times alpha
+        SDL_Rect box{};                 // where that lies in the frame at rest
+        bool exact = false;             // drawn from pictures and strings of their own size
+        bool atRest = false;            // drawn with the root at rest
+        bool whole = false;             // nothing left out (a picture not made yet)
+        int remade = 0;
+        uint64_t made = 0;
+    };
+    struct LayerRoot {
+        std::vector<ItemKey> last;
+        std::vector<int> held;  // frames each item has stayed as it is
+        std::vector<Layer> layers;
+        uint64_t seen = 0;
+    };
+    bool collectLayerItems(const GameObject& go, Look look, bool own, bool withOwn);
+    // A look as it is with the layer's root at rest (its scale 1).
+    Look atRest(const Look& look) const;
+    ItemKey keyOf(const LayerItem& item);
+    void drawLayerItem(const LayerItem& item, const Look& look);
+    bool drawLayered(const GameObject& go, const Look& look, bool withOwn);
+    bool makeLayer(Layer& layer, size_t first, size_t count);
+    void dropLayers(LayerRoot& root);
+    std::vector<LayerItem> layerItems_;
+    std::vector<ItemKey> layerKeys_;
+    std::unordered_map<const GameObject*, LayerRoot> layerRoots_;
+    SDL_Surface* layerCanvas_ = nullptr;
+    SDL_Surface* layerScaled_ = nullptr;
+    float layerScale_ = 1;
+    Vec2 layerPivot_{};
+    int inexact_ = 0;  // pictures and strings drawn from another size, or not drawn
+    int missing_ = 0;  // of those, not drawn at all
     // Strings of hidden screens not rendered yet, rendered in the time a frame leaves.
     struct PendingText {
         std::string font, text;

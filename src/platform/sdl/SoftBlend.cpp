@@ -252,6 +252,95 @@ bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftP
     return SDL_BlitSurface(scratch, &part, surface, &to) == 0;
 }
 
+bool layOverArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* layer,
+                     const SDL_Rect& from, int x, int y) {
+    if (!surface || !layer || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        layer->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    SDL_Rect whole{0, 0, surface->w, surface->h}, area, to{x, y, from.w, from.h}, shown;
+    if (!SDL_IntersectRect(&clip, &whole, &area) || !SDL_IntersectRect(&to, &area, &shown))
+        return true;
+    const int sx = from.x + (shown.x - x), sy = from.y + (shown.y - y);
+    if (sx < 0 || sy < 0 || sx + shown.w > layer->w || sy + shown.h > layer->h) return false;
+    for (int row = 0; row < shown.h; ++row) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(
+                                static_cast<const uint8_t*>(layer->pixels) +
+                                static_cast<size_t>(sy + row) * static_cast<size_t>(layer->pitch)) +
+                            sx;
+        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                  static_cast<size_t>(shown.y + row) *
+                                                      static_cast<size_t>(surface->pitch)) +
+                      shown.x;
+        int i = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: skipped when all clear, copied when all opaque.
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+        const __m128i full = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i max = _mm_set1_epi32(255);
+        for (; i + 4 <= shown.w; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i alpha = _mm_and_si128(sv, full);
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+            if (clear == 0xFFFF) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i keep = _mm_sub_epi32(max, _mm_srli_epi32(sv, 24));
+            keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+            const __m128i klo = _mm_unpacklo_epi32(keep, keep),
+                          khi = _mm_unpackhi_epi32(keep, keep);
+            auto scaled = [&](__m128i v, __m128i k) {
+                __m128i m = _mm_mullo_epi16(v, k);
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, one), _mm_srli_epi16(m, 8)),
+                                      8);
+            };
+            const __m128i lo = scaled(_mm_unpacklo_epi8(dv, zero), klo),
+                          hi = scaled(_mm_unpackhi_epi8(dv, zero), khi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_adds_epu8(_mm_packus_epi16(lo, hi), sv));
+        }
+#endif
+        for (; i < shown.w; ++i) {
+            const uint32_t p = s[i];
+            const unsigned a = p >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                d[i] = p;
+                continue;
+            }
+            const unsigned keep = 255 - a;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                unsigned v = div255(((d[i] >> shift) & 0xFF) * keep) + ((p >> shift) & 0xFF);
+                out |= std::min(v, 255u) << shift;
+            }
+            d[i] = out;
+        }
+    }
+    return true;
+}
+
+SDL_Rect coveredBounds(const SDL_Surface* surface) {
+    int x0 = surface->w, x1 = -1, y0 = surface->h, y1 = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surface->pixels) +
+            static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
+        uint32_t any = 0;
+        for (int x = 0; x < surface->w; ++x) any |= row[x];
+        if ((any >> 24) == 0) continue;
+        y0 = std::min(y0, y), y1 = y;
+        int a = 0, b = surface->w - 1;
+        while ((row[a] >> 24) == 0) ++a;
+        while ((row[b] >> 24) == 0) --b;
+        x0 = std::min(x0, a), x1 = std::max(x1, b);
+    }
+    if (y1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 SDL_Texture* softReadableTexture(SDL_Renderer* renderer, SDL_Surface* argb) {
     SDL_RendererInfo info{};
     if (argb->format->format != SDL_PIXELFORMAT_ARGB8888 ||

@@ -37,6 +37,18 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
 bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
                          const SDL_Rect& dst, SDL_Color mod, SDL_Surface*& scratch);
 
+// A layer drawn over transparent black holds its colours multiplied by their alpha already: its
+// rectangle `from` is laid over the surface with its top-left at (x, y), inside `clip`, as
+// d = s + d * (255 - sa) / 255. Over opaque pixels of the layer this is a plain copy, so a
+// layer whose content lies on an opaque panel draws the very pixels the content drew. False
+// (nothing drawn) unless both are ARGB8888.
+bool layOverArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* layer,
+                     const SDL_Rect& from, int x, int y);
+
+// The smallest rectangle holding every pixel of an ARGB8888 surface whose alpha is not 0
+// (empty, w = 0, when there is none).
+SDL_Rect coveredBounds(const SDL_Surface* surface);
+
 // A texture of an ARGB8888 surface's pixels: on a software renderer a streaming one, whose
 // pixels blendTransformedArgb8888 can read (the same pixels and blending as a static one).
 SDL_Texture* softReadableTexture(SDL_Renderer* renderer, SDL_Surface* argb);

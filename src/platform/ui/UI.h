@@ -69,6 +69,15 @@ class Button : public Component {
     Vec2 hitSize() const;    // the box of this object's Graphic, in canvas pixels
 };
 
+// Asks the renderer to draw this object's subtree (a popup's panel) into a layer of its own and
+// copy that, scaled while the object's own scale animates, as long as nothing on it changes;
+// whatever changes is drawn directly in its place. `withOwnGraphics` false leaves this object's
+// own graphics out of the layer (a full-screen dim, cheaper drawn as it is).
+class DrawnAsLayer : public Component {
+  public:
+    bool withOwnGraphics = true;
+};
+
 // The box of a UI object in world units (for hit tests and placement).
 Bounds uiWorldBounds(const GameObject& go, Vec2 sizePixels);
 
