@@ -5,7 +5,7 @@
 //
 //   frame_bench [--quick] [--slow MS] [bot] [popups] [stroke] [logic]
 // --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those;
-// --slow lists the bot's frames over MS milliseconds with what was on screen.
+// --slow lists the bot's frames over MS milliseconds with what was on screen, and the popups'.
 #include <SDL.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -274,6 +274,8 @@ void popupScreens(Report& report) {
         for (int i = 0; i < 300; ++i) {
             g.frame();
             times.push_back(g.lastFrame);
+            if (g_slowMs > 0 && g.lastFrame * 1e3 > g_slowMs)
+                std::printf("slow frame %d of %s: %.2f ms\n", i, p.name, g.lastFrame * 1e3);
         }
         report.add(p.name, times);
     }

@@ -143,8 +143,8 @@ void buildGiftBox(GameObject* canvas, GamePlayManager& m) {
     GameObject* root = dimRoot(canvas, "popupGiftBox", 0.9f);
     auto* anim = root->AddComponent<platform::Animator>();
     giftAnimation(*anim);
-    // The dim is drawn as it is; the turning rays stay out of the layers by themselves.
-    root->AddComponent<platform::DrawnAsLayer>()->withOwnGraphics = false;
+    // The dim and the turning rays stay out of its layers by themselves.
+    root->AddComponent<platform::DrawnAsLayer>();
     auto* box = root->AddComponent<OpenBox>();
     box->anim = anim;
     box->sprItem = {"art/ui/item_gem.svg", "art/ui/item_hint.svg", "art/ui/item_pencil.svg"};

@@ -466,9 +466,7 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
 
 void SdlRenderer::drawCanvasTree(const GameObject& go, Look look) {
     if (!go.activeSelf()) return;
-    if (auto* layered = enabledComponent<DrawnAsLayer>(go);
-        layered && drawLayered(go, look, layered->withOwnGraphics))
-        return;
+    if (enabledComponent<DrawnAsLayer>(go) && drawLayered(go, look)) return;
     drawTreeDirect(go, look);
 }
 
@@ -518,7 +516,7 @@ void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
 
 namespace {
 // Frames an item must stay as it is before it is drawn into a layer.
-constexpr int kLayerHeld = 2;
+constexpr int kLayerHeld = 1;
 // Layers one popup keeps at most; runs past them are drawn directly.
 constexpr size_t kLayersPerRoot = 3;
 // Times a layer drawn from stand-ins is made again before it is kept as it is.
@@ -543,7 +541,7 @@ SdlRenderer::Look SdlRenderer::atRest(const Look& look) const {
     return rest;
 }
 
-bool SdlRenderer::collectLayerItems(const GameObject& go, Look look, bool own, bool withOwn) {
+bool SdlRenderer::collectLayerItems(const GameObject& go, Look look) {
     if (!go.activeSelf()) return true;
     // As drawTreeDirect: the look a button gives its subtree.
     if (auto* button = enabledComponent<Button>(go)) {
@@ -560,7 +558,7 @@ bool SdlRenderer::collectLayerItems(const GameObject& go, Look look, bool own, b
         if (!c->enabled()) continue;
         const Component* comp = c.get();
         // A material animates its picture; a stroke is drawn as it grows.
-        bool live = own && !withOwn;
+        bool live = false;
         if (auto* img = dynamic_cast<const Image*>(comp)) {
             live = live || !img->material.shader.empty();
             // A plain rectangle is filled as fast as a layer is copied; a large one (a dim)
@@ -579,7 +577,7 @@ bool SdlRenderer::collectLayerItems(const GameObject& go, Look look, bool own, b
     }
     if (enabledComponent<ScrollList>(go)) return false;  // clipped: drawn as it is
     for (auto* child : go.children())
-        if (!collectLayerItems(*child, look, false, withOwn)) return false;
+        if (!collectLayerItems(*child, look)) return false;
     return true;
 }
 
@@ -685,7 +683,7 @@ bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
     return true;
 }
 
-bool SdlRenderer::drawLayered(const GameObject& go, const Look& look, bool withOwn) {
+bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     if (!softwareTarget_ || softwareTarget_->format->format != SDL_PIXELFORMAT_ARGB8888 ||
         SDL_GetRenderTarget(renderer_) || !clips_.empty())
         return false;
@@ -693,16 +691,19 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look, bool withO
     // Next to nothing of it shows (a popup's first frame).
     if (ls.x < 0.05f || std::abs(ls.x - ls.y) > 1e-4f * ls.x) return false;
     layerItems_.clear();
-    if (!collectLayerItems(go, look, true, withOwn)) return false;
+    if (!collectLayerItems(go, look)) return false;
     layerScale_ = ls.x;
     layerPivot_ = look.apply(toScreen(go.position()));
+    const bool opened = !layerRoots_.contains(&go);
     LayerRoot& root = layerRoots_[&go];
     root.seen = frame_;
 
-    // How long each item has stayed as it is, at rest.
+    // How long each item has stayed as it is, at rest. A popup that has just opened is
+    // layered at once: drawn directly, its first frames would cost as much as the layer, and
+    // what changes after them is taken out again.
     const size_t n = layerItems_.size();
     layerKeys_.clear();
-    std::vector<int> held(n, 0);
+    std::vector<int> held(n, opened ? kLayerHeld : 0);
     for (size_t i = 0; i < n; ++i) {
         layerKeys_.push_back(keyOf(layerItems_[i]));
         if (i < root.last.size() && root.last[i].same(layerKeys_[i])) held[i] = root.held[i] + 1;

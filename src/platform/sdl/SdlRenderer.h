@@ -185,12 +185,12 @@ class SdlRenderer {
         std::vector<Layer> layers;
         uint64_t seen = 0;
     };
-    bool collectLayerItems(const GameObject& go, Look look, bool own, bool withOwn);
+    bool collectLayerItems(const GameObject& go, Look look);
     // A look as it is with the layer's root at rest (its scale 1).
     Look atRest(const Look& look) const;
     ItemKey keyOf(const LayerItem& item);
     void drawLayerItem(const LayerItem& item, const Look& look);
-    bool drawLayered(const GameObject& go, const Look& look, bool withOwn);
+    bool drawLayered(const GameObject& go, const Look& look);
     bool makeLayer(Layer& layer, size_t first, size_t count);
     void dropLayers(LayerRoot& root);
     std::vector<LayerItem> layerItems_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -114,6 +115,32 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     const __m128i modv = _mm_set_epi16(0, 0, 0, 0, mod.a, mod.r, mod.g, mod.b);
     const __m128i alphaLane = _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0);
 #endif
+    // Which 8 x 8 blocks of the picture hold a pixel that shows, widened by a block right and
+    // down (a sample reads its right and lower neighbours): most of a turned picture's box is
+    // clear (the gift box's rays: three quarters), passed over at one look each.
+    const int bw = (W + 7) / 8 + 1, bh = (H + 7) / 8 + 1;
+    std::vector<uint8_t> shows(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    for (int yy = 0; yy < H; ++yy) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(src.pixels) + yy * src.pitch);
+        uint8_t* marks = shows.data() + static_cast<size_t>(yy / 8) * static_cast<size_t>(bw);
+        for (int bx = 0; bx * 8 < W; ++bx) {
+            uint32_t any = 0;
+            for (int xx = bx * 8; xx < std::min(W, bx * 8 + 8); ++xx) any |= row[xx];
+            if (any >> 24) marks[bx] = 1;
+        }
+    }
+    for (int by = bh - 1; by >= 0; --by)
+        for (int bx = bw - 1; bx >= 0; --bx) {
+            auto at = [&](int x, int y) { return shows[static_cast<size_t>(y * bw + x)]; };
+            uint8_t m = at(bx, by);
+            // Blocks to the left and above see this one through their neighbours.
+            if (m & 1) {
+                if (bx > 0) shows[static_cast<size_t>(by * bw + bx - 1)] |= 2;
+                if (by > 0) shows[static_cast<size_t>((by - 1) * bw + bx)] |= 2;
+                if (bx > 0 && by > 0) shows[static_cast<size_t>((by - 1) * bw + bx - 1)] |= 2;
+            }
+        }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const double px0 = area.x + 0.5 - cx, py = y + 0.5 - cy;
@@ -143,6 +170,8 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                         area.x;
         for (int i = i0; i < i1; ++i, sxf += stepXx, syf += stepYx) {
             const int xf = sxf >> 16, yf = syf >> 16;
+            if (xf >= 0 && yf >= 0 && !shows[static_cast<size_t>((yf >> 3) * bw + (xf >> 3))])
+                continue;
             const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
             const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
             auto at = [&](int xx, int yy) -> uint32_t {

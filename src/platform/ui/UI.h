@@ -71,12 +71,8 @@ class Button : public Component {
 
 // Asks the renderer to draw this object's subtree (a popup's panel) into a layer of its own and
 // copy that, scaled while the object's own scale animates, as long as nothing on it changes;
-// whatever changes is drawn directly in its place. `withOwnGraphics` false leaves this object's
-// own graphics out of the layer (a full-screen dim, cheaper drawn as it is).
-class DrawnAsLayer : public Component {
-  public:
-    bool withOwnGraphics = true;
-};
+// whatever changes is drawn directly in its place.
+class DrawnAsLayer : public Component {};
 
 // The box of a UI object in world units (for hit tests and placement).
 Bounds uiWorldBounds(const GameObject& go, Vec2 sizePixels);
