@@ -564,3 +564,148 @@ TEST(RendererText, ManySizesDrawAsAFontOfThatSizeAlone) {
 }
 
 }  // namespace
+
+// A popup's panel drawn through its own layer: each frame, as drawn with the layer, is compared
+// with the same frame drawn directly (the marker switched off for one frame).
+class PopupLayerTest : public testing::Test {
+  protected:
+    render_test::Harness h;
+    platform::World& w = *h.world;
+    GameObject* panel = nullptr;
+    platform::DrawnAsLayer* marker = nullptr;
+    platform::Image *card = nullptr, *rays = nullptr, *gem = nullptr;
+    platform::Text* count = nullptr;
+    GameObject* check = nullptr;
+
+    platform::Image* image(GameObject* parent, const std::string& sprite, platform::Vec2 pos,
+                           platform::Vec2 size) {
+        GameObject* go = w.CreateGameObject(sprite, parent);
+        go->setLocalPosition({pos.x, pos.y, 0});
+        auto* img = go->AddComponent<platform::Image>();
+        img->sprite = sprite;
+        img->size = size;
+        img->preserveAspect = false;
+        img->color = Color{1, 1, 1, 1};
+        return img;
+    }
+
+    void SetUp() override {
+        GameObject* canvas = w.CreateGameObject("Canvas");
+        canvas->AddComponent<platform::Canvas>();
+        canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});
+        // A dim under the panel, so its soft edges are laid over something that is not white.
+        image(canvas, "", {0, 0}, {1080, 1920})->color = Color{0.14f, 0.19f, 0.29f, 0.45f};
+        panel = image(canvas, "art/ui/popup_panel.svg", {0, -40}, {860, 1000})->gameObject();
+        marker = panel->AddComponent<platform::DrawnAsLayer>();
+        rays = image(panel, "art/ui/gift_rays.svg", {0, 120}, {600, 600});
+        GameObject* title = w.CreateGameObject("title", panel);
+        title->setLocalPosition({0, 420, 0});
+        auto* t = title->AddComponent<platform::Text>();
+        t->text = "FREE GEMS";
+        t->fontSize = 60;
+        t->size = {700, 100};
+        card = image(panel, "art/ui/login_day_open.svg", {-200, -250}, {220, 260});
+        GameObject* c = w.CreateGameObject("count", card->gameObject());
+        c->setLocalPosition({0, -78, 0});
+        count = c->AddComponent<platform::Text>();
+        count->text = "x10";
+        count->fontSize = 44;
+        count->size = {200, 60};
+        check = image(card->gameObject(), "art/ui/check.svg", {86, 106}, {72, 72})->gameObject();
+        check->SetActive(false);
+        gem = image(panel, "art/ui/icon_gem.svg", {220, -250}, {140, 140});
+    }
+
+    // The frame just drawn against the same scene drawn directly.
+    render_test::Diff againstDirect() {
+        SDL_Surface* layered = h.frontEnd->readFrame();
+        marker->setEnabled(false);
+        h.frame();
+        SDL_Surface* direct = h.frontEnd->readFrame();
+        marker->setEnabled(true);
+        render_test::Diff d = render_test::compare(layered, direct, 2);
+        SDL_FreeSurface(layered);
+        SDL_FreeSurface(direct);
+        return d;
+    }
+};
+
+TEST_F(PopupLayerTest, SettledPanelIsCopiedAndDrawsTheSamePixels) {
+    h.frames(5);
+    // Copied from its layer: none of its pictures or strings is drawn again.
+    h.frame();
+    EXPECT_EQ(h.renderer->stats().images, 1) << "only the dim is drawn";
+    EXPECT_EQ(h.renderer->stats().texts, 0);
+    // Over its opaque panel the same bytes; its soft edges over the dim a step apart at most.
+    render_test::Diff d = againstDirect();
+    EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+    EXPECT_EQ(h.renderer->stats().images, 5) << "the direct frame drew every part";
+}
+
+TEST_F(PopupLayerTest, WhatChangesShowsOnTheFrameItChanges) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a string", [&] { count->text = "x250"; }},
+        {"a picture", [&] { card->sprite = "art/ui/login_day_claimed.svg"; }},
+        {"a child shown", [&] { check->SetActive(true); }},
+        {"a colour",
+         [&] {
+             gem->color = Color{1, 0.4f, 0.4f, 1};
+         }},
+        {"an alpha", [&] { gem->color.a = 0.5f; }},
+        {"a child moved",
+         [&] {
+             gem->gameObject()->setLocalPosition({150, -300, 0});
+         }},
+        {"a child hidden", [&] { card->gameObject()->SetActive(false); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        h.frames(5);  // settled in its layer
+        step.change();
+        h.frame();
+        render_test::Diff d = againstDirect();
+        EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+    }
+}
+
+TEST_F(PopupLayerTest, AChildTurningEveryFrameKeepsItsPlaceInTheOrder) {
+    // The rays lie over the panel and under the title, the card and the gem.
+    h.frames(5);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        rays->gameObject()->setLocalRotation(7.0f * static_cast<float>(i + 1));
+        h.frame();
+        render_test::Diff d = againstDirect();
+        EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+    }
+}
+
+TEST_F(PopupLayerTest, ScalingPanelIsItsLayerScaledAboutItsCentre) {
+    h.frames(5);
+    for (float s : {0.3f, 0.75f, 1.1f}) {
+        SCOPED_TRACE(s);
+        panel->setLocalScale({s, s, 1});
+        h.frames(2);
+        EXPECT_EQ(h.renderer->stats().images, 1) << "drawn from the layer";
+        // One resampling of the whole panel in place of each picture resampled: a little
+        // softer grown past its size, edges a pixel apart at most. Scaled about another point
+        // (or not at all), its outline and strings would be many pixels off.
+        SDL_Surface* layered = h.frontEnd->readFrame();
+        marker->setEnabled(false);
+        h.frame();
+        SDL_Surface* direct = h.frontEnd->readFrame();
+        marker->setEnabled(true);
+        render_test::Diff d = render_test::compare(layered, direct, 24);
+        EXPECT_LT(d.differing * 40, d.total) << d.differing << " pixels, worst " << d.worst;
+        SDL_FreeSurface(layered);
+        SDL_FreeSurface(direct);
+    }
+    // Back at rest it is made again from exact sizes: the same pixels as drawn directly.
+    panel->setLocalScale({1, 1, 1});
+    h.frames(3);
+    render_test::Diff d = againstDirect();
+    EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+}
