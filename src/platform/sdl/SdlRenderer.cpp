@@ -751,6 +751,11 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 if (again) ++layer.remade;
                 if (!makeLayer(layer, run.first, run.count)) layer.keys.clear();
             }
+        } else if (!opened && std::find(root.runs.begin(), root.runs.end(),
+                                        std::make_pair(run.first, run.count)) == root.runs.end()) {
+            // A run just formed (a part of it pressed, changed or released a frame ago) is
+            // drawn directly until it holds as a run: a layer costs more than one drawing.
+            continue;
         } else if (!makeLayer(layer, run.first, run.count)) {
             if (layer.pixels) SDL_FreeSurface(layer.pixels);
             continue;
@@ -764,6 +769,8 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     }
     dropLayers(root);
     root.layers = std::move(kept);
+    root.runs.clear();
+    for (const Run& run : runs) root.runs.emplace_back(run.first, run.count);
 
     // In order: each run's layer, and every other item drawn as it is.
     const SDL_Rect whole{0, 0, softwareTarget_->w, softwareTarget_->h};

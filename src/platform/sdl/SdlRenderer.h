@@ -183,6 +183,7 @@ class SdlRenderer {
         std::vector<ItemKey> last;
         std::vector<int> held;  // frames each item has stayed as it is
         std::vector<Layer> layers;
+        std::vector<std::pair<size_t, size_t>> runs;  // last frame's, first item and count
         uint64_t seen = 0;
     };
     bool collectLayerItems(const GameObject& go, Look look);
