@@ -663,7 +663,8 @@ TEST_F(PopupLayerTest, WhatChangesShowsOnTheFrameItChanges) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        h.frames(5);  // settled in its layer
+        h.frames(10);  // settled in its layer again
+        ASSERT_EQ(h.renderer->stats().images, 1) << "drawn from its layer";
         step.change();
         h.frame();
         render_test::Diff d = againstDirect();
@@ -674,13 +675,17 @@ TEST_F(PopupLayerTest, WhatChangesShowsOnTheFrameItChanges) {
 TEST_F(PopupLayerTest, AChildTurningEveryFrameKeepsItsPlaceInTheOrder) {
     // The rays lie over the panel and under the title, the card and the gem.
     h.frames(5);
-    for (int i = 0; i < 6; ++i) {
+    int images = 0;
+    for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         rays->gameObject()->setLocalRotation(7.0f * static_cast<float>(i + 1));
         h.frame();
+        images = h.renderer->stats().images;
         render_test::Diff d = againstDirect();
         EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
     }
+    // By then the parts under and over the rays are in two layers of their own.
+    EXPECT_EQ(images, 2) << "the dim and the rays drawn, the rest copied";
 }
 
 TEST_F(PopupLayerTest, ScalingPanelIsItsLayerScaledAboutItsCentre) {

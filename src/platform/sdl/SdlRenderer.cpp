@@ -445,19 +445,14 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         if (it->second.back) SDL_DestroyTexture(it->second.back);
         it = strokeLayers_.erase(it);
     }
-    // A popup not drawn in this frame (closed) lets its layers go.
+    // A popup not drawn for a few frames (closed) lets its layers go.
     for (auto it = layerRoots_.begin(); it != layerRoots_.end();) {
-        if (it->second.seen == frame_) {
+        if (frame_ - it->second.seen < 3) {
             ++it;
             continue;
         }
         dropLayers(it->second);
         it = layerRoots_.erase(it);
-    }
-    if (layerRoots_.empty()) {
-        if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
-        if (layerScaled_) SDL_FreeSurface(layerScaled_);
-        layerCanvas_ = layerScaled_ = nullptr;
     }
     ++frame_;
     pictures_.endFrame();
@@ -517,6 +512,10 @@ void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
 namespace {
 // Frames an item must stay as it is before it is drawn into a layer.
 constexpr int kLayerHeld = 1;
+// Frames a run of parts must have been one before a new layer is made of it.
+constexpr int kRunHeld = 6;
+// Frames a layer no run matches is kept for.
+constexpr uint64_t kLayerSpareFrames = 60;
 // Layers one popup keeps at most; runs past them are drawn directly.
 constexpr size_t kLayersPerRoot = 3;
 // Times a layer drawn from stand-ins is made again before it is kept as it is.
@@ -636,7 +635,8 @@ bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
     const int w = softwareTarget_->w, h = softwareTarget_->h;
     if (!layerCanvas_ || layerCanvas_->w != w || layerCanvas_->h != h) {
         if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
-        // Created cleared; kept clear between layers.
+        // Created cleared and kept clear between layers; kept for the next popup too (its
+        // pages made again would cost a millisecond or two of that popup's first frame).
         layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!layerCanvas_) return false;
     }
@@ -715,6 +715,7 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     struct Run {
         size_t first, count;
         int layer;
+        int held;  // frames it has been a run
     };
     std::vector<Run> runs;
     for (size_t i = 0; i < n && runs.size() < kLayersPerRoot;) {
@@ -724,7 +725,10 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
         }
         size_t j = i;
         while (j < n && !layerItems_[j].live && held[j] >= kLayerHeld) ++j;
-        runs.push_back({i, j - i, -1});
+        int had = 0;
+        for (const LayerRoot::RunSeen& r : root.runs)
+            if (r.first == i && r.count == j - i) had = r.held + 1;
+        runs.push_back({i, j - i, -1, had});
         i = j;
     }
     std::vector<Layer> kept;
@@ -751,10 +755,10 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 if (again) ++layer.remade;
                 if (!makeLayer(layer, run.first, run.count)) layer.keys.clear();
             }
-        } else if (!opened && std::find(root.runs.begin(), root.runs.end(),
-                                        std::make_pair(run.first, run.count)) == root.runs.end()) {
-            // A run just formed (a part of it pressed, changed or released a frame ago) is
-            // drawn directly until it holds as a run: a layer costs more than one drawing.
+        } else if (!opened && run.held < kRunHeld) {
+            // A run just formed (a part of it pressed, changed or released) is drawn directly
+            // until it has held a while: a layer costs more than one drawing, and a press is
+            // released a few frames later.
             continue;
         } else if (!makeLayer(layer, run.first, run.count)) {
             if (layer.pixels) SDL_FreeSurface(layer.pixels);
@@ -765,12 +769,20 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             continue;
         }
         run.layer = static_cast<int>(kept.size());
+        layer.used = frame_;
         kept.push_back(std::move(layer));
     }
-    dropLayers(root);
+    // A layer no run matched is kept a while: a change that goes back (a button let go)
+    // finds its layer again instead of making it anew.
+    for (Layer& l : root.layers) {
+        if (frame_ - l.used <= kLayerSpareFrames && kept.size() < 2 * kLayersPerRoot)
+            kept.push_back(std::move(l));
+        else if (l.pixels)
+            SDL_FreeSurface(l.pixels);
+    }
     root.layers = std::move(kept);
     root.runs.clear();
-    for (const Run& run : runs) root.runs.emplace_back(run.first, run.count);
+    for (const Run& run : runs) root.runs.push_back({run.first, run.count, run.held});
 
     // In order: each run's layer, and every other item drawn as it is.
     const SDL_Rect whole{0, 0, softwareTarget_->w, softwareTarget_->h};

@@ -177,13 +177,17 @@ class SdlRenderer {
         bool atRest = false;            // drawn with the root at rest
         bool whole = false;             // nothing left out (a picture not made yet)
         int remade = 0;
-        uint64_t made = 0;
+        uint64_t made = 0, used = 0;
     };
     struct LayerRoot {
         std::vector<ItemKey> last;
         std::vector<int> held;  // frames each item has stayed as it is
         std::vector<Layer> layers;
-        std::vector<std::pair<size_t, size_t>> runs;  // last frame's, first item and count
+        struct RunSeen {
+            size_t first, count;
+            int held;
+        };
+        std::vector<RunSeen> runs;  // last frame's
         uint64_t seen = 0;
     };
     bool collectLayerItems(const GameObject& go, Look look);
