@@ -698,6 +698,24 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
     return true;
 }
 
+void SdlPictures::touch(const std::string& path, int width, int height) {
+    auto it = entries_.find(path);
+    if (it == entries_.end()) return;
+    for (Raster& r : it->second.rasters)
+        if (r.w == width && r.h == height) r.lastUsed = frame_;
+}
+
+bool SdlPictures::ready(const std::string& path, int width, int height) {
+    if (path.empty()) return true;
+    Entry& e = entry(path);
+    if (e.kind != Entry::Kind::Vector) return true;
+    width = std::clamp(width, 1, kMaxRaster);
+    height = std::clamp(height, 1, kMaxRaster);
+    for (const Raster& r : e.rasters)
+        if (r.w == width && r.h == height) return true;
+    return madeAhead(path, width, height);
+}
+
 Vec2 SdlPictures::nativeSize(const std::string& path) {
     if (path.empty()) return {0, 0};
     Entry& e = entry(path);

@@ -69,6 +69,12 @@ class SdlPictures {
     // band at least each. How many pictures or bands were made.
     int makeAhead(double budgetMs);
 
+    // Counts the raster of `path` made at width x height as drawn this frame, without drawing
+    // it: a picture kept in a layer is still on screen.
+    void touch(const std::string& path, int width, int height);
+    // Whether drawing `path` at width x height now costs no rasterizing on the frame thread
+    // (made at that size already, or not a vector picture).
+    bool ready(const std::string& path, int width, int height);
     // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
     size_t rasterCount() const;

@@ -72,6 +72,7 @@ SdlRenderer::~SdlRenderer() {
     if (base_) SDL_DestroyTexture(base_);
     if (scratch_) SDL_FreeSurface(scratch_);
     for (auto& [go, root] : layerRoots_) dropLayers(root);
+    for (SDL_Surface* s : spareLayers_) SDL_FreeSurface(s);
     if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
     if (layerScaled_) SDL_FreeSurface(layerScaled_);
     for (auto& [line, layer] : strokeLayers_) {
@@ -271,7 +272,7 @@ void SdlRenderer::renderPendingText() {
     }
 }
 
-void SdlRenderer::prefetchCanvas(const GameObject& go) {
+void SdlRenderer::prefetchCanvas(const GameObject& go, float restDiv) {
     if (!go.activeSelf()) {
         // Each hidden screen in its own frame of the ten, so no frame walks them all. None in
         // the first frames: the start and the screen shown come first, a popup opens later.
@@ -283,11 +284,21 @@ void SdlRenderer::prefetchCanvas(const GameObject& go) {
         }
         return;
     }
+    if (softwareTarget_ && restDiv == 1 && enabledComponent<DrawnAsLayer>(go)) {
+        // A popup drawn as a layer is drawn at its rest size whatever its scale: asked for at
+        // each size it passes while it opens or closes, the worker would make dozens of
+        // pictures no frame draws, and the next level's art would wait behind them.
+        const Vec3 ls = go.localScale();
+        if (std::abs(ls.x - 1) > 1e-4f) {
+            if (ls.x < 0.05f || std::abs(ls.x - ls.y) > 1e-4f * ls.x) return;
+            restDiv = ls.x;
+        }
+    }
     for (auto& c : go.components()) {
         auto* img = dynamic_cast<const Image*>(c.get());
         if (!img || !img->enabled() || img->sprite.empty()) continue;
         Placement p = place(go, img->size, Look{});
-        Vec2 size = p.size;
+        Vec2 size = p.size / restDiv;
         if (img->preserveAspect) {
             Vec2 native = pictures_.nativeSize(img->sprite);
             if (native.x > 0 && native.y > 0)
@@ -297,7 +308,7 @@ void SdlRenderer::prefetchCanvas(const GameObject& go) {
             pictures_.prefetch(img->sprite, std::max(1, static_cast<int>(std::lround(size.x))),
                                std::max(1, static_cast<int>(std::lround(size.y))));
     }
-    for (auto* child : go.children()) prefetchCanvas(*child);
+    for (auto* child : go.children()) prefetchCanvas(*child, restDiv);
 }
 
 namespace {
@@ -520,7 +531,53 @@ constexpr uint64_t kLayerSpareFrames = 60;
 constexpr size_t kLayersPerRoot = 3;
 // Times a layer drawn from stand-ins is made again before it is kept as it is.
 constexpr int kLayerRetries = 3;
+// A layer is made only while the frame has taken less than this: one costs about as much as
+// drawing its parts, and a frame past it would go over its budget.
+constexpr double kLayerLeftMs = 1.2;
+// Frames of a popup's opening that wait for a frame with the time to make its layers.
+constexpr int kOpeningFrames = 30;
 }  // namespace
+
+bool SdlRenderer::picturesReady(size_t first, size_t count) {
+    bool ready = true;
+    for (size_t i = first; i < first + count; ++i) {
+        const LayerItem& item = layerItems_[i];
+        std::string_view sprite;
+        Vec2 size;
+        bool aspect = false;
+        if (auto* img = dynamic_cast<const Image*>(item.c)) {
+            sprite = img->sprite;
+            size = img->size;
+            aspect = img->preserveAspect;
+        } else if (auto* sr = dynamic_cast<const SpriteRenderer*>(item.c)) {
+            sprite = sr->sprite;
+            size = sr->size;
+            if (size.x <= 0 || size.y <= 0)
+                size = pictures_.nativeSize(sr->sprite) / kCanvasPixelsPerUnit;
+        }
+        if (sprite.empty()) continue;
+        const std::string path(sprite);
+        // The size drawPicture asks for with the root at rest.
+        Vec2 drawn = place(*item.go, size, atRest(item.look)).size;
+        const Vec2 native = pictures_.nativeSize(path);
+        if (aspect && native.x > 0 && native.y > 0)
+            drawn = native * std::min(drawn.x / native.x, drawn.y / native.y);
+        if (drawn.x < 0.5f || drawn.y < 0.5f) continue;
+        const int w = std::max(1, static_cast<int>(std::lround(drawn.x)));
+        const int h = std::max(1, static_cast<int>(std::lround(drawn.y)));
+        if (!pictures_.ready(path, w, h)) {
+            pictures_.prefetch(path, w, h);
+            ready = false;
+        }
+    }
+    return ready;
+}
+
+bool SdlRenderer::frameHasTime() const {
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - renderStart_) <
+           kLayerLeftMs * ticksPerMs;
+}
 
 bool SdlRenderer::ItemKey::same(const ItemKey& o) const {
     auto near = [](Vec2 p, Vec2 q) {
@@ -626,9 +683,37 @@ void SdlRenderer::drawLayerItem(const LayerItem& item, const Look& look) {
 }
 
 void SdlRenderer::dropLayers(LayerRoot& root) {
-    for (Layer& l : root.layers)
-        if (l.pixels) SDL_FreeSurface(l.pixels);
+    for (Layer& l : root.layers) spareLayer(l.pixels);
     root.layers.clear();
+}
+
+SDL_Surface* SdlRenderer::layerSurface(int w, int h) {
+    // The smallest spare that holds it.
+    auto best = spareLayers_.end();
+    for (auto it = spareLayers_.begin(); it != spareLayers_.end(); ++it)
+        if ((*it)->w >= w && (*it)->h >= h &&
+            (best == spareLayers_.end() || (*it)->w * (*it)->h < (*best)->w * (*best)->h))
+            best = it;
+    if (best != spareLayers_.end()) {
+        SDL_Surface* s = *best;
+        spareLayers_.erase(best);
+        return s;
+    }
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+void SdlRenderer::spareLayer(SDL_Surface* s) {
+    if (!s) return;
+    // A few are kept (a popup's layers, about 4 MB): the next popup takes them.
+    constexpr size_t kSpares = 3;
+    spareLayers_.push_back(s);
+    if (spareLayers_.size() > kSpares) {
+        auto smallest = std::min_element(
+            spareLayers_.begin(), spareLayers_.end(),
+            [](SDL_Surface* a, SDL_Surface* b) { return a->w * a->h < b->w * b->h; });
+        SDL_FreeSurface(*smallest);
+        spareLayers_.erase(smallest);
+    }
 }
 
 bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
@@ -648,19 +733,25 @@ bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
     softwareTarget_->pixels = layerCanvas_->pixels;
     const int inexact = inexact_, missing = missing_;
     const size_t standIns = pictures_.standInsDrawn();
+    noting_ = true;
+    noted_ = {};
+    layerPictures_.clear();
     for (size_t i = first; i < first + count; ++i)
         drawLayerItem(layerItems_[i], atRest(layerItems_[i].look));
     SDL_RenderFlush(renderer_);
     softwareTarget_->pixels = frame;
 
-    const SDL_Rect box = coveredBounds(layerCanvas_);
-    if (layer.pixels && (layer.pixels->w != box.w || layer.pixels->h != box.h)) {
-        SDL_FreeSurface(layer.pixels);
+    noting_ = false;
+    // Only where the parts drew is scanned for what they cover, cut and cleared again.
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_Rect area{}, box{0, 0, 0, 0};
+    if (noted_.w > 0 && SDL_IntersectRect(&noted_, &whole, &area))
+        box = coveredBounds(layerCanvas_, area);
+    if (layer.pixels && (layer.pixels->w < box.w || layer.pixels->h < box.h)) {
+        spareLayer(layer.pixels);
         layer.pixels = nullptr;
     }
-    if (!layer.pixels && box.w > 0)
-        layer.pixels =
-            SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!layer.pixels && box.w > 0) layer.pixels = layerSurface(box.w, box.h);
     for (int y = box.y; y < box.y + box.h; ++y) {
         auto* row = static_cast<uint8_t*>(layerCanvas_->pixels) +
                     static_cast<size_t>(y) * static_cast<size_t>(layerCanvas_->pitch) +
@@ -674,6 +765,7 @@ bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
     }
     if (box.w > 0 && !layer.pixels) return false;
     layer.box = box;
+    layer.pictures = layerPictures_;
     layer.keys.assign(layerKeys_.begin() + static_cast<long>(first),
                       layerKeys_.begin() + static_cast<long>(first + count));
     layer.exact = inexact_ == inexact && standIns == pictures_.standInsDrawn();
@@ -694,16 +786,17 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     if (!collectLayerItems(go, look)) return false;
     layerScale_ = ls.x;
     layerPivot_ = look.apply(toScreen(go.position()));
-    const bool opened = !layerRoots_.contains(&go);
     LayerRoot& root = layerRoots_[&go];
     root.seen = frame_;
+    // While a popup opens its runs are layered as soon as a frame has the time for them.
+    const bool opened = root.opening;
 
-    // How long each item has stayed as it is, at rest. A popup that has just opened is
-    // layered at once: drawn directly, its first frames would cost as much as the layer, and
-    // what changes after them is taken out again.
+    // How long each item has stayed as it is, at rest. A popup that has just opened counts
+    // all of it as held: drawn directly, its opening would cost as much as the layer every
+    // frame, and what changes after its first frame is taken out again.
     const size_t n = layerItems_.size();
     layerKeys_.clear();
-    std::vector<int> held(n, opened ? kLayerHeld : 0);
+    std::vector<int> held(n, root.last.empty() ? kLayerHeld : 0);
     for (size_t i = 0; i < n; ++i) {
         layerKeys_.push_back(keyOf(layerItems_[i]));
         if (i < root.last.size() && root.last[i].same(layerKeys_[i])) held[i] = root.held[i] + 1;
@@ -732,6 +825,7 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
         i = j;
     }
     std::vector<Layer> kept;
+    bool waiting = false;
     for (Run& run : runs) {
         auto holds = [&](const Layer& l) {
             if (l.keys.size() != run.count) return false;
@@ -760,16 +854,25 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             // until it has held a while: a layer costs more than one drawing, and a press is
             // released a few frames later.
             continue;
+        } else if (!frameHasTime() ||
+                   (!picturesReady(run.first, run.count) && ++root.waitFrames < kOpeningFrames)) {
+            // Made on a later frame, once its pictures are made at their rest size (on the
+            // worker, not in this frame): this one is drawn directly.
+            waiting = true;
+            continue;
         } else if (!makeLayer(layer, run.first, run.count)) {
-            if (layer.pixels) SDL_FreeSurface(layer.pixels);
+            spareLayer(layer.pixels);
             continue;
         }
         if (layer.keys.empty()) {
-            if (layer.pixels) SDL_FreeSurface(layer.pixels);
+            spareLayer(layer.pixels);
             continue;
         }
         run.layer = static_cast<int>(kept.size());
         layer.used = frame_;
+        // Its pictures stay in the cache as if drawn: dropped while the popup shows, they
+        // would be made again (on the worker the next level's art waits for) once it hides.
+        for (const LayerPicture& pic : layer.pictures) pictures_.touch(pic.sprite, pic.w, pic.h);
         kept.push_back(std::move(layer));
     }
     // A layer no run matched is kept a while: a change that goes back (a button let go)
@@ -777,10 +880,12 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     for (Layer& l : root.layers) {
         if (frame_ - l.used <= kLayerSpareFrames && kept.size() < 2 * kLayersPerRoot)
             kept.push_back(std::move(l));
-        else if (l.pixels)
-            SDL_FreeSurface(l.pixels);
+        else
+            spareLayer(l.pixels);
     }
     root.layers = std::move(kept);
+    if (!waiting || ++root.openFrames >= kOpeningFrames) root.opening = false;
+    if (!waiting) root.waitFrames = 0;
     root.runs.clear();
     for (const Run& run : runs) root.runs.push_back({run.first, run.count, run.held});
 
@@ -817,8 +922,7 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                     SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
             }
             // Colours times alpha filter without dark fringes.
-            if (layerScaled_ &&
-                SDL_SoftStretchLinear(layer.pixels, nullptr, layerScaled_, &part) == 0)
+            if (layerScaled_ && SDL_SoftStretchLinear(layer.pixels, &all, layerScaled_, &part) == 0)
                 layOverArgb8888(softwareTarget_, whole, layerScaled_, part, x0, y0);
             continue;
         }
@@ -826,6 +930,30 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
         ++i;
     }
     return true;
+}
+
+void SdlRenderer::noteDrawn(Vec2 centre, Vec2 size, float angle, Vec2 pivot) {
+    if (!noting_) return;
+    // A turned box is held by the circle about its pivot through its farthest corner; two
+    // pixels more for the rounding and filtering of its edges.
+    float hx = size.x / 2, hy = size.y / 2;
+    Vec2 c = centre;
+    if (std::abs(angle) >= 0.01f) {
+        const float dx = std::abs(centre.x - pivot.x) + hx, dy = std::abs(centre.y - pivot.y) + hy;
+        hx = hy = std::sqrt(dx * dx + dy * dy);
+        c = pivot;
+    }
+    const int x0 = static_cast<int>(std::floor(c.x - hx)) - 2;
+    const int y0 = static_cast<int>(std::floor(c.y - hy)) - 2;
+    const int x1 = static_cast<int>(std::ceil(c.x + hx)) + 2;
+    const int y1 = static_cast<int>(std::ceil(c.y + hy)) + 2;
+    if (noted_.w <= 0) {
+        noted_ = {x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    const int nx0 = std::min(noted_.x, x0), ny0 = std::min(noted_.y, y0);
+    const int nx1 = std::max(noted_.x + noted_.w, x1), ny1 = std::max(noted_.y + noted_.h, y1);
+    noted_ = {nx0, ny0, nx1 - nx0, ny1 - ny0};
 }
 
 void SdlRenderer::drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look) {
@@ -863,11 +991,13 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
     }
     const int w = std::max(1, static_cast<int>(std::lround(drawn.size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
+    noteDrawn(drawn.centre, drawn.size, drawn.angle, drawn.centre);
     if (!pictures_.get(sprite, w, h, shine, pic)) {
         ++inexact_, ++missing_;
         return;
     }
     if (!pic.fallback && (pic.w != w || pic.h != h)) ++inexact_;
+    if (noting_ && !pic.fallback) layerPictures_.push_back({sprite, pic.w, pic.h});
     SDL_Color c = pic.fallback ? SDL_Color{255, 255, 255, 255} : sdlColour(tint);
     SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(pic.texture, c.a);
@@ -941,6 +1071,7 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
 
 void SdlRenderer::drawQuad(const Placement& p, Color tint) {
     if (tint.a <= 0) return;
+    noteDrawn(p.centre, p.size, p.angle, p.centre);
     SDL_Color c = sdlColour(tint);
     if (std::abs(p.angle) < 0.01f) {
         // An upright box is a rectangle fill: the software renderer blends a rectangle far
@@ -1063,6 +1194,7 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
                                                     : p.centre.x - w / 2.0f;
     SDL_FRect dst{std::round(x), std::round(p.centre.y - h / 2.0f), w, h};
     SDL_FPoint pivot{p.centre.x - dst.x, p.centre.y - dst.y};
+    noteDrawn({dst.x + dst.w / 2, dst.y + dst.h / 2}, {dst.w, dst.h}, p.angle, p.centre);
     copy(r->texture, dst, p.angle, &pivot, false);
     ++stats_.texts;
 }

@@ -69,7 +69,8 @@ class SdlRenderer {
     void drawBackground();
     void collectWorld(const GameObject& go);
     void prefetchInactive(const GameObject& go);
-    void prefetchCanvas(const GameObject& go);
+    // restDiv: the scale a layered popup's subtree is at, undone (its pictures are drawn at rest).
+    void prefetchCanvas(const GameObject& go, float restDiv = 1);
     // A hidden UI subtree (a popup built hidden) at the scale it rests at: its pictures kept
     // ready on the picture worker, its strings noted to be rendered between frames.
     void keepHiddenReady(const GameObject& go, Vec3 scale);
@@ -169,13 +170,18 @@ class SdlRenderer {
         int px = 0, flags = 0;
         bool same(const ItemKey& o) const;
     };
+    struct LayerPicture {
+        std::string sprite;
+        int w = 0, h = 0;
+    };
     struct Layer {
         std::vector<ItemKey> keys;
-        SDL_Surface* pixels = nullptr;  // what the run covers, colours times alpha
-        SDL_Rect box{};                 // where that lies in the frame at rest
-        bool exact = false;             // drawn from pictures and strings of their own size
-        bool atRest = false;            // drawn with the root at rest
-        bool whole = false;             // nothing left out (a picture not made yet)
+        std::vector<LayerPicture> pictures;  // the rasters it was drawn from
+        SDL_Surface* pixels = nullptr;       // what the run covers, colours times alpha
+        SDL_Rect box{};                      // where that lies in the frame at rest
+        bool exact = false;                  // drawn from pictures and strings of their own size
+        bool atRest = false;                 // drawn with the root at rest
+        bool whole = false;                  // nothing left out (a picture not made yet)
         int remade = 0;
         uint64_t made = 0, used = 0;
     };
@@ -189,6 +195,9 @@ class SdlRenderer {
         };
         std::vector<RunSeen> runs;  // last frame's
         uint64_t seen = 0;
+        bool opening = true;  // its runs layered without waiting for them to hold
+        int openFrames = 0;
+        int waitFrames = 0;  // frames its runs have waited for their pictures
     };
     bool collectLayerItems(const GameObject& go, Look look);
     // A look as it is with the layer's root at rest (its scale 1).
@@ -197,6 +206,9 @@ class SdlRenderer {
     void drawLayerItem(const LayerItem& item, const Look& look);
     bool drawLayered(const GameObject& go, const Look& look);
     bool makeLayer(Layer& layer, size_t first, size_t count);
+    bool frameHasTime() const;
+    // Whether a run's pictures are made at their rest size; those that are not are asked for.
+    bool picturesReady(size_t first, size_t count);
     void dropLayers(LayerRoot& root);
     std::vector<LayerItem> layerItems_;
     std::vector<ItemKey> layerKeys_;
@@ -205,6 +217,16 @@ class SdlRenderer {
     SDL_Surface* layerScaled_ = nullptr;
     float layerScale_ = 1;
     Vec2 layerPivot_{};
+    // While a layer is drawn: where its parts may have put pixels, so only that is scanned,
+    // cut and cleared again.
+    void noteDrawn(Vec2 centre, Vec2 size, float angle, Vec2 pivot);
+    bool noting_ = false;
+    std::vector<LayerPicture> layerPictures_;
+    SDL_Rect noted_{};
+    // Layer pixels let go, kept for the next layer (a new 1 to 2 MB surface costs its pages).
+    std::vector<SDL_Surface*> spareLayers_;
+    SDL_Surface* layerSurface(int w, int h);
+    void spareLayer(SDL_Surface* s);
     int inexact_ = 0;  // pictures and strings drawn from another size, or not drawn
     int missing_ = 0;  // of those, not drawn at all
     // Strings of hidden screens not rendered yet, rendered in the time a frame leaves.

@@ -351,17 +351,21 @@ bool layOverArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surfa
     return true;
 }
 
-SDL_Rect coveredBounds(const SDL_Surface* surface) {
-    int x0 = surface->w, x1 = -1, y0 = surface->h, y1 = -1;
-    for (int y = 0; y < surface->h; ++y) {
+SDL_Rect coveredBounds(const SDL_Surface* surface, const SDL_Rect& within) {
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&within, &whole, &area)) return {0, 0, 0, 0};
+    const int left = area.x, right = area.x + area.w - 1;
+    int x0 = right + 1, x1 = left - 1, y0 = area.y + area.h, y1 = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(surface->pixels) +
             static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
         uint32_t any = 0;
-        for (int x = 0; x < surface->w; ++x) any |= row[x];
+        for (int x = left; x <= right; ++x) any |= row[x];
         if ((any >> 24) == 0) continue;
         y0 = std::min(y0, y), y1 = y;
-        int a = 0, b = surface->w - 1;
+        int a = left, b = right;
         while ((row[a] >> 24) == 0) ++a;
         while ((row[b] >> 24) == 0) --b;
         x0 = std::min(x0, a), x1 = std::max(x1, b);

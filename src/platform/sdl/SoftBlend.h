@@ -45,9 +45,9 @@ bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftP
 bool layOverArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* layer,
                      const SDL_Rect& from, int x, int y);
 
-// The smallest rectangle holding every pixel of an ARGB8888 surface whose alpha is not 0
-// (empty, w = 0, when there is none).
-SDL_Rect coveredBounds(const SDL_Surface* surface);
+// The smallest rectangle holding every pixel of an ARGB8888 surface inside `within` whose alpha
+// is not 0 (empty, w = 0, when there is none).
+SDL_Rect coveredBounds(const SDL_Surface* surface, const SDL_Rect& within);
 
 // A texture of an ARGB8888 surface's pixels: on a software renderer a streaming one, whose
 // pixels blendTransformedArgb8888 can read (the same pixels and blending as a static one).
