@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 
 #include "platform/World.h"
@@ -420,6 +421,7 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     cameraPos_ = cam.position;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     renderStart_ = SDL_GetPerformanceCounter();
+    renderWorkStart_ = workMs();
     hiddenSeen_ = 0;
     for (const auto& hint : resources_.TakePictureHints())
         pictures_.prefetch(hint.sprite,
@@ -534,7 +536,8 @@ constexpr int kLayerRetries = 3;
 // A layer is made only while the frame has taken less than this: one costs about as much as
 // drawing its parts, and a frame past it would go over its budget.
 constexpr double kLayerLeftMs = 1.2;
-// Frames of a popup's opening that wait for a frame with the time to make its layers.
+// Frames a popup's runs wait, at most, for a frame with the time to make their layers and
+// for their pictures at rest size; past them they are made in whatever frame.
 constexpr int kOpeningFrames = 30;
 }  // namespace
 
@@ -573,10 +576,21 @@ bool SdlRenderer::picturesReady(size_t first, size_t count) {
     return ready;
 }
 
+double SdlRenderer::workMs() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // This thread's own time: a frame waiting for the core (the picture worker, another
+    // program) has not spent it.
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+#else
+    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+#endif
+}
+
 bool SdlRenderer::frameHasTime() const {
-    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
-    return static_cast<double>(SDL_GetPerformanceCounter() - renderStart_) <
-           kLayerLeftMs * ticksPerMs;
+    return workMs() - renderWorkStart_ < kLayerLeftMs;
 }
 
 bool SdlRenderer::ItemKey::same(const ItemKey& o) const {
@@ -854,8 +868,8 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             // until it has held a while: a layer costs more than one drawing, and a press is
             // released a few frames later.
             continue;
-        } else if (!frameHasTime() ||
-                   (!picturesReady(run.first, run.count) && ++root.waitFrames < kOpeningFrames)) {
+        } else if ((!frameHasTime() || !picturesReady(run.first, run.count)) &&
+                   ++root.waitFrames < kOpeningFrames) {
             // Made on a later frame, once its pictures are made at their rest size (on the
             // worker, not in this frame): this one is drawn directly.
             waiting = true;

@@ -206,7 +206,10 @@ class SdlRenderer {
     void drawLayerItem(const LayerItem& item, const Look& look);
     bool drawLayered(const GameObject& go, const Look& look);
     bool makeLayer(Layer& layer, size_t first, size_t count);
+    // Whether the frame's drawing so far leaves the time to make a layer.
     bool frameHasTime() const;
+    static double workMs();
+    double renderWorkStart_ = 0;
     // Whether a run's pictures are made at their rest size; those that are not are asked for.
     bool picturesReady(size_t first, size_t count);
     void dropLayers(LayerRoot& root);
