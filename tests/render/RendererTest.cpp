@@ -590,6 +590,8 @@ class PopupLayerTest : public testing::Test {
     }
 
     void SetUp() override {
+        // What a layer draws, whatever the build's speed.
+        h.renderer->setLayerTimeLeft(1e9);
         GameObject* canvas = w.CreateGameObject("Canvas");
         canvas->AddComponent<platform::Canvas>();
         canvas->setLocalScale({1 / 192.f, 1 / 192.f, 1});

@@ -533,9 +533,6 @@ constexpr uint64_t kLayerSpareFrames = 60;
 constexpr size_t kLayersPerRoot = 3;
 // Times a layer drawn from stand-ins is made again before it is kept as it is.
 constexpr int kLayerRetries = 3;
-// A layer is made only while the frame has taken less than this: one costs about as much as
-// drawing its parts, and a frame past it would go over its budget.
-constexpr double kLayerLeftMs = 1.2;
 // Frames a popup's runs wait, at most, for a frame with the time to make their layers and
 // for their pictures at rest size; past them they are made in whatever frame.
 constexpr int kOpeningFrames = 30;
@@ -590,7 +587,7 @@ double SdlRenderer::workMs() {
 }
 
 bool SdlRenderer::frameHasTime() const {
-    return workMs() - renderWorkStart_ < kLayerLeftMs;
+    return workMs() - renderWorkStart_ < layerLeftMs_;
 }
 
 bool SdlRenderer::ItemKey::same(const ItemKey& o) const {

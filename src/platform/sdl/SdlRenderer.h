@@ -45,6 +45,9 @@ class SdlRenderer {
     void render(const World& world, const ToastOverlay* toast, double now);
     const FrameStats& stats() const { return stats_; }
     SdlPictures& pictures() { return pictures_; }
+    // A popup's layer is made only in a frame whose drawing so far took less than this (1.2 ms
+    // unless set): tests of what layers draw lift it, a slow build would never make one.
+    void setLayerTimeLeft(double ms) { layerLeftMs_ = ms; }
     SdlText& text() { return text_; }
 
     // The colours every screen shares.
@@ -210,6 +213,9 @@ class SdlRenderer {
     bool frameHasTime() const;
     static double workMs();
     double renderWorkStart_ = 0;
+    // A layer costs about as much as drawing its parts: made past this, a frame would go over
+    // its budget.
+    double layerLeftMs_ = 1.2;
     // Whether a run's pictures are made at their rest size; those that are not are asked for.
     bool picturesReady(size_t first, size_t count);
     void dropLayers(LayerRoot& root);
