@@ -690,6 +690,31 @@ TEST_F(PopupLayerTest, AChildTurningEveryFrameKeepsItsPlaceInTheOrder) {
     EXPECT_EQ(images, 2) << "the dim and the rays drawn, the rest copied";
 }
 
+// Its pictures are asked of the worker at their rest size only: made at every size the panel
+// passes while it scales (none of which a frame draws), they kept the worker from the next
+// level's art.
+TEST_F(PopupLayerTest, ScalingPanelMakesNoPicturesAtTheSizesItPasses) {
+    auto& pictures = h.renderer->pictures();
+    pictures.setPrefetching(true);
+    // Settled, with the hidden check mark made ahead too.
+    auto settle = [&] {
+        for (int i = 0; i < 100; ++i) {
+            SDL_Delay(2);
+            h.frame();
+        }
+    };
+    settle();
+    const size_t before = pictures.rasterCount();
+    for (int i = 0; i < 12; ++i) {
+        const float s = 0.35f + 0.05f * static_cast<float>(i);
+        panel->setLocalScale({s, s, 1});
+        h.frame();
+        ASSERT_EQ(h.renderer->stats().images, 1) << "drawn from the layer at " << s;
+    }
+    settle();  // what the worker was given is made and taken in
+    EXPECT_EQ(pictures.rasterCount(), before);
+}
+
 TEST_F(PopupLayerTest, ScalingPanelIsItsLayerScaledAboutItsCentre) {
     h.frames(5);
     for (float s : {0.3f, 0.75f, 1.1f}) {

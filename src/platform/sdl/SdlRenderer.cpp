@@ -281,7 +281,7 @@ void SdlRenderer::prefetchCanvas(const GameObject& go, float restDiv) {
             (frame_ + static_cast<uint64_t>(hiddenSeen_++)) % kHiddenEvery == 0) {
             const GameObject* parent = go.parent();
             Vec3 s = parent ? parent->lossyScale() : Vec3{1, 1, 1};
-            keepHiddenReady(go, {std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+            keepHiddenReady(go, {std::abs(s.x) / restDiv, std::abs(s.y) / restDiv, std::abs(s.z)});
         }
         return;
     }
