@@ -26,6 +26,54 @@ inline __m128i div255x8(__m128i x) {
 }
 #endif
 
+#ifdef __SSE2__
+// Four turned-copy samples at once, all inside the picture (xs + 1 < w, ys + 1 < h), blended
+// over out[0..3]; `tint` is the colour and alpha multiplier in both halves (when `tinted`).
+// Per lane the same steps as the one-pixel loop: down with 8-bit weights, rounded, then across.
+inline void blendFour(uint32_t* out, const uint8_t* base, int pitch, const int* xs, const int* ys,
+                      const int32_t* sx, const int32_t* sy, bool tinted, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    __m128i sums[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* p = base + ys[k] * pitch + xs[k] * 4;
+        const __m128i top =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        const __m128i bottom =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), zero);
+        const int tx = (sx[k] >> 8) & 0xFF, ty = (sy[k] >> 8) & 0xFF;
+        const __m128i v = _mm_srli_epi16(
+            _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - ty))),
+                              _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(ty)))),
+                half),
+            8);
+        const __m128i across = _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
+                                              _mm_set1_epi32((tx << 16) | (256 - tx)));
+        sums[k] = _mm_srli_epi32(_mm_add_epi32(across, _mm_set1_epi32(128)), 8);
+    }
+    // Two pixels a register, channels as 16-bit lanes (B, G, R, A).
+    __m128i lo = _mm_packs_epi32(sums[0], sums[1]), hi = _mm_packs_epi32(sums[2], sums[3]);
+    if (tinted) {
+        lo = div255x8(_mm_mullo_epi16(lo, tint));
+        hi = div255x8(_mm_mullo_epi16(hi, tint));
+    }
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(alo, ahi), zero)) == 0xFFFF) return;
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i max = _mm_set1_epi16(255);
+    auto blend = [&](__m128i s, __m128i a, __m128i d) {
+        return _mm_add_epi16(div255x8(_mm_mullo_epi16(_mm_or_si128(s, alphaLanes), a)),
+                             div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(max, a))));
+    };
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(blend(lo, alo, _mm_unpacklo_epi8(d, zero)),
+                                      blend(hi, ahi, _mm_unpackhi_epi8(d, zero))));
+}
+#endif
+
 }  // namespace
 
 bool blendFillArgb8888(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) {
@@ -114,19 +162,40 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
 #ifdef __SSE2__
     const __m128i modv = _mm_set_epi16(0, 0, 0, 0, mod.a, mod.r, mod.g, mod.b);
     const __m128i alphaLane = _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0);
+    // Multiplying by 255 gives back the same value (div255(255 x) = x): untinted copies skip it.
+    const bool tinted = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
+    const __m128i tint = _mm_unpacklo_epi64(modv, modv);
 #endif
     // Which 8 x 8 blocks of the picture hold a pixel that shows, widened by a block right and
     // down (a sample reads its right and lower neighbours): most of a turned picture's box is
     // clear (the gift box's rays: three quarters), passed over at one look each.
     const int bw = (W + 7) / 8 + 1, bh = (H + 7) / 8 + 1;
     std::vector<uint8_t> shows(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
+    const int pitch = src.pitch;
     for (int yy = 0; yy < H; ++yy) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const uint8_t*>(src.pixels) + yy * src.pitch);
+        const uint8_t* row = base + yy * pitch;
         uint8_t* marks = shows.data() + static_cast<size_t>(yy / 8) * static_cast<size_t>(bw);
-        for (int bx = 0; bx * 8 < W; ++bx) {
+        int bx = 0;
+#ifdef __SSE2__
+        for (; bx * 8 + 8 <= W; ++bx) {
+            if (marks[bx]) continue;
+            const __m128i v =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * 32)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * 32 + 16)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) !=
+                0xFFFF)
+                marks[bx] = 1;
+        }
+#endif
+        for (; bx * 8 < W; ++bx) {
+            if (marks[bx]) continue;
             uint32_t any = 0;
-            for (int xx = bx * 8; xx < std::min(W, bx * 8 + 8); ++xx) any |= row[xx];
+            for (int xx = bx * 8; xx < std::min(W, bx * 8 + 8); ++xx) {
+                uint32_t p;
+                std::memcpy(&p, row + xx * 4, 4);
+                any |= p;
+            }
             if (any >> 24) marks[bx] = 1;
         }
     }
@@ -168,10 +237,11 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                     y * surface->pitch) +
                         area.x;
-        for (int i = i0; i < i1; ++i, sxf += stepXx, syf += stepYx) {
+        // One pixel, sampled at (sxf, syf); the edges of the picture and the ends of a row.
+        auto one = [&](int i, int32_t sxf, int32_t syf) {
             const int xf = sxf >> 16, yf = syf >> 16;
             if (xf >= 0 && yf >= 0 && !shows[static_cast<size_t>((yf >> 3) * bw + (xf >> 3))])
-                continue;
+                return;
             const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
             const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
             auto at = [&](int xx, int yy) -> uint32_t {
@@ -189,7 +259,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                 p00 = at(xf, yf), p10 = at(xf + 1, yf), p01 = at(xf, yf + 1),
                 p11 = at(xf + 1, yf + 1);
             }
-            if ((p00 | p10 | p01 | p11) >> 24 == 0) continue;
+            if ((p00 | p10 | p01 | p11) >> 24 == 0) return;
 #ifdef __SSE2__
             // Both columns at once down, then across; channels as 16-bit lanes (B, G, R, A).
             const __m128i zero = _mm_setzero_si128();
@@ -217,7 +287,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
             px = _mm_packs_epi32(px, zero);
             px = div255x8(_mm_mullo_epi16(px, modv));
             const unsigned a = static_cast<unsigned>(_mm_extract_epi16(px, 3));
-            if (a == 0) continue;
+            if (a == 0) return;
             px = _mm_or_si128(px, alphaLane);  // 255 * a / 255 = a in the alpha lane
             const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
             const __m128i blended = _mm_add_epi16(
@@ -233,7 +303,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                        16;
             };
             unsigned a = div255(channel(24) * mod.a);
-            if (a == 0) continue;
+            if (a == 0) return;
             const unsigned r = div255(channel(16) * mod.r), g = div255(channel(8) * mod.g),
                            b = div255(channel(0) * mod.b);
             const uint32_t d = out[i];
@@ -244,7 +314,33 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                            da = div255((d >> 24) * keep) + a;
             out[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
 #endif
+        };
+        int i = i0;
+#ifdef __SSE2__
+        // Four pixels at a time wherever all four samples lie inside the picture: the same
+        // arithmetic as one(), lane by lane. A sample whose alpha comes out 0 blends back the
+        // very pixel that was there, so a group is only passed over when all four are clear.
+        for (; i + 4 <= i1; i += 4, sxf += 4 * stepXx, syf += 4 * stepYx) {
+            int32_t sx[4], sy[4];
+            int xs[4], ys[4];
+            for (int k = 0; k < 4; ++k) {
+                sx[k] = sxf + k * stepXx, sy[k] = syf + k * stepYx;
+                xs[k] = sx[k] >> 16, ys[k] = sy[k] >> 16;
+            }
+            // Positions move in a straight line: the extremes are the first and last.
+            if (std::min(xs[0], xs[3]) < 0 || std::min(ys[0], ys[3]) < 0 ||
+                std::max(xs[0], xs[3]) + 1 >= W || std::max(ys[0], ys[3]) + 1 >= H) {
+                for (int k = 0; k < 4; ++k) one(i + k, sx[k], sy[k]);
+                continue;
+            }
+            uint8_t any = 0;
+            for (int k = 0; k < 4; ++k)
+                any |= shows[static_cast<size_t>((ys[k] >> 3) * bw + (xs[k] >> 3))];
+            if (!any) continue;
+            blendFour(out + i, base, pitch, xs, ys, sx, sy, tinted, tint);
         }
+#endif
+        for (; i < i1; ++i, sxf += stepXx, syf += stepYx) one(i, sxf, syf);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
