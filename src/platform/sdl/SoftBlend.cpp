@@ -24,9 +24,29 @@ inline __m128i div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
                           8);
 }
-#endif
 
-#ifdef __SSE2__
+// Four samples, two a register as 16-bit lanes (B, G, R, A), tinted and blended over out[0..3].
+inline void blendSamples(uint32_t* out, __m128i lo, __m128i hi, bool tinted, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    if (tinted) {
+        lo = div255x8(_mm_mullo_epi16(lo, tint));
+        hi = div255x8(_mm_mullo_epi16(hi, tint));
+    }
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(alo, ahi), zero)) == 0xFFFF) return;
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i max = _mm_set1_epi16(255);
+    auto blend = [&](__m128i s, __m128i a, __m128i d) {
+        return _mm_add_epi16(div255x8(_mm_mullo_epi16(_mm_or_si128(s, alphaLanes), a)),
+                             div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(max, a))));
+    };
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(blend(lo, alo, _mm_unpacklo_epi8(d, zero)),
+                                      blend(hi, ahi, _mm_unpackhi_epi8(d, zero))));
+}
+
 // Four turned-copy samples at once, all inside the picture (xs + 1 < w, ys + 1 < h), blended
 // over out[0..3]; `tint` is the colour and alpha multiplier in both halves (when `tinted`).
 // Per lane the same steps as the one-pixel loop: down with 8-bit weights, rounded, then across.
@@ -53,24 +73,14 @@ inline void blendFour(uint32_t* out, const uint8_t* base, int pitch, const int* 
         sums[k] = _mm_srli_epi32(_mm_add_epi32(across, _mm_set1_epi32(128)), 8);
     }
     // Two pixels a register, channels as 16-bit lanes (B, G, R, A).
-    __m128i lo = _mm_packs_epi32(sums[0], sums[1]), hi = _mm_packs_epi32(sums[2], sums[3]);
-    if (tinted) {
-        lo = div255x8(_mm_mullo_epi16(lo, tint));
-        hi = div255x8(_mm_mullo_epi16(hi, tint));
-    }
-    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
-    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(alo, ahi), zero)) == 0xFFFF) return;
-    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i max = _mm_set1_epi16(255);
-    auto blend = [&](__m128i s, __m128i a, __m128i d) {
-        return _mm_add_epi16(div255x8(_mm_mullo_epi16(_mm_or_si128(s, alphaLanes), a)),
-                             div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(max, a))));
-    };
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_packus_epi16(blend(lo, alo, _mm_unpacklo_epi8(d, zero)),
-                                      blend(hi, ahi, _mm_unpackhi_epi8(d, zero))));
+    blendSamples(out, _mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]), tinted,
+                 tint);
+}
+
+// Four samples of one colour `p` blended over out[0..3].
+inline void blendSame(uint32_t* out, uint32_t p, bool tinted, __m128i tint) {
+    const __m128i v = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), _mm_setzero_si128());
+    blendSamples(out, v, v, tinted, tint);
 }
 #endif
 
@@ -166,50 +176,71 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     const bool tinted = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
     const __m128i tint = _mm_unpacklo_epi64(modv, modv);
 #endif
-    // Which 8 x 8 blocks of the picture hold a pixel that shows, widened by a block right and
-    // down (a sample reads its right and lower neighbours): most of a turned picture's box is
-    // clear (the gift box's rays: three quarters), passed over at one look each.
-    const int bw = (W + 7) / 8 + 1, bh = (H + 7) / 8 + 1;
-    std::vector<uint8_t> shows(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    // Per 8 x 8 block of the picture, with the column to its right and the row below (a sample
+    // reads its right and lower neighbours): whether all those pixels are one and the same, clear
+    // ones and the outside of the picture counting as 0, and which. A sample inside a clear block
+    // leaves the frame as it was, one inside any other such block is that very pixel (the
+    // weights sum to 256): most of the rays' box is clear, most of the rest one flat colour.
     const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
     const int pitch = src.pitch;
+    const int bw = (W + 7) / 8, bh = (H + 7) / 8;
+    const size_t blocks = static_cast<size_t>(bw) * static_cast<size_t>(bh);
+    std::vector<uint32_t> value(blocks);
+    std::vector<uint8_t> flat(blocks, 1);
+    auto pixel = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, base + y * pitch + x * 4, 4);
+        return (p >> 24) ? p : 0u;
+    };
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const size_t b = static_cast<size_t>(by * bw + bx);
+            value[b] = pixel(bx * 8, by * 8);
+            // Reaching past the picture: only a clear block is the same there.
+            if (value[b] != 0 && (bx * 8 + 8 >= W || by * 8 + 8 >= H)) flat[b] = 0;
+        }
     for (int yy = 0; yy < H; ++yy) {
         const uint8_t* row = base + yy * pitch;
-        uint8_t* marks = shows.data() + static_cast<size_t>(yy / 8) * static_cast<size_t>(bw);
-        int bx = 0;
+        // The blocks this row belongs to: its own, and the one above when it is that one's last.
+        const int own = yy / 8, upper = (yy % 8 == 0 && yy > 0) ? own - 1 : own;
+        for (int by = upper; by <= own; ++by) {
+            for (int bx = 0; bx < bw; ++bx) {
+                const size_t b = static_cast<size_t>(by * bw + bx);
+                if (!flat[b]) continue;
+                const int x0 = bx * 8, x1 = std::min(W, x0 + 9);
+                int x = x0;
 #ifdef __SSE2__
-        for (; bx * 8 + 8 <= W; ++bx) {
-            if (marks[bx]) continue;
-            const __m128i v =
-                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * 32)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * 32 + 16)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) !=
-                0xFFFF)
-                marks[bx] = 1;
-        }
+                if (x0 + 8 <= W) {
+                    const __m128i want = _mm_set1_epi32(static_cast<int>(value[b]));
+                    const __m128i zero = _mm_setzero_si128();
+                    auto same = [&](const uint8_t* at) {
+                        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                        v = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero), v);
+                        return _mm_cmpeq_epi32(v, want);
+                    };
+                    if (_mm_movemask_epi8(
+                            _mm_and_si128(same(row + x0 * 4), same(row + x0 * 4 + 16))) != 0xFFFF) {
+                        flat[b] = 0;
+                        continue;
+                    }
+                    x = x0 + 8;
+                }
 #endif
-        for (; bx * 8 < W; ++bx) {
-            if (marks[bx]) continue;
-            uint32_t any = 0;
-            for (int xx = bx * 8; xx < std::min(W, bx * 8 + 8); ++xx) {
-                uint32_t p;
-                std::memcpy(&p, row + xx * 4, 4);
-                any |= p;
+                for (; x < x1; ++x)
+                    if (pixel(x, yy) != value[b]) {
+                        flat[b] = 0;
+                        break;
+                    }
             }
-            if (any >> 24) marks[bx] = 1;
         }
     }
-    for (int by = bh - 1; by >= 0; --by)
-        for (int bx = bw - 1; bx >= 0; --bx) {
-            auto at = [&](int x, int y) { return shows[static_cast<size_t>(y * bw + x)]; };
-            uint8_t m = at(bx, by);
-            // Blocks to the left and above see this one through their neighbours.
-            if (m & 1) {
-                if (bx > 0) shows[static_cast<size_t>(by * bw + bx - 1)] |= 2;
-                if (by > 0) shows[static_cast<size_t>((by - 1) * bw + bx)] |= 2;
-                if (bx > 0 && by > 0) shows[static_cast<size_t>((by - 1) * bw + bx - 1)] |= 2;
-            }
-        }
+    // One look a block: 0 clear, kMixed, or the colour (whose alpha is not 0).
+    constexpr uint32_t kMixed = 1;
+    std::vector<uint32_t> code(blocks);
+    for (size_t b = 0; b < blocks; ++b) code[b] = flat[b] ? value[b] : kMixed;
+    auto clearAt = [&](int xf, int yf) {
+        return code[static_cast<size_t>((yf >> 3) * bw + (xf >> 3))] == 0;
+    };
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const double px0 = area.x + 0.5 - cx, py = y + 0.5 - cy;
@@ -240,8 +271,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         // One pixel, sampled at (sxf, syf); the edges of the picture and the ends of a row.
         auto one = [&](int i, int32_t sxf, int32_t syf) {
             const int xf = sxf >> 16, yf = syf >> 16;
-            if (xf >= 0 && yf >= 0 && !shows[static_cast<size_t>((yf >> 3) * bw + (xf >> 3))])
-                return;
+            if (xf >= 0 && yf >= 0 && clearAt(xf, yf)) return;
             const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
             const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
             auto at = [&](int xx, int yy) -> uint32_t {
@@ -333,10 +363,13 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                 for (int k = 0; k < 4; ++k) one(i + k, sx[k], sy[k]);
                 continue;
             }
-            uint8_t any = 0;
+            uint32_t c[4];
             for (int k = 0; k < 4; ++k)
-                any |= shows[static_cast<size_t>((ys[k] >> 3) * bw + (xs[k] >> 3))];
-            if (!any) continue;
+                c[k] = code[static_cast<size_t>((ys[k] >> 3) * bw + (xs[k] >> 3))];
+            if (((c[0] ^ c[1]) | (c[0] ^ c[2]) | (c[0] ^ c[3])) == 0 && c[0] != kMixed) {
+                if (c[0] != 0) blendSame(out + i, c[0], tinted, tint);
+                continue;
+            }
             blendFour(out + i, base, pitch, xs, ys, sx, sy, tinted, tint);
         }
 #endif
