@@ -48,7 +48,8 @@ TEST(SoftBlend, SameBytesAsSdlBlendedFill) {
 
 namespace {
 
-// A picture with soft edges and see-through corners, and a frame of random opaque pixels.
+// A picture with soft edges and see-through corners (of random colours, or of one colour when
+// `plain`: drawn in flat blocks), and a frame of random opaque pixels.
 struct CopyFixture {
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 61, 43, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, 120, 90, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -56,14 +57,15 @@ struct CopyFixture {
     SDL_Renderer* sw = SDL_CreateSoftwareRenderer(sdls);
     SDL_Texture* texture = nullptr;
     SDL_Surface* scratch = nullptr;
-    CopyFixture() {
+    explicit CopyFixture(bool plain = false) {
         std::mt19937 rng(11);
         auto* p = static_cast<Uint32*>(picture->pixels);
         for (int y = 0; y < 43; ++y)
             for (int x = 0; x < 61; ++x) {
                 int edge = std::min(std::min(x, 60 - x), std::min(y, 42 - y));
                 Uint32 a = edge > 6 ? 255 : static_cast<Uint32>(edge * 40);
-                p[y * 61 + x] = (a << 24) | (rng() & 0xFFFFFF);
+                const Uint32 colour = rng() & 0xFFFFFF;
+                p[y * 61 + x] = (a << 24) | (plain ? 0x3A86C9u : colour);
             }
         auto* f = static_cast<Uint32*>(ours->pixels);
         for (int i = 0; i < 120 * 90; ++i) f[i] = 0xFF000000u | (rng() & 0xFFFFFF);
@@ -127,15 +129,19 @@ TEST(SoftBlend, TurnedCopyLooksLikeSdls) {
         float angle;
         bool flip;
         Uint8 alpha;
+        bool plain = false;
     };
     const Case cases[] = {{{20, 15, 61, 43}, 14, false, 255},
                           {{30, 20, 61, 43}, -37.5f, false, 255},
                           {{25, 25, 61, 43}, 0, true, 255},
                           {{10, 12, 80, 50}, 90, true, 160},
-                          {{20.7f, 15.6f, 61.4f, 43.2f}, 8, false, 255}};
+                          {{20.7f, 15.6f, 61.4f, 43.2f}, 8, false, 255},
+                          {{20, 15, 61, 43}, 23, false, 255, true},
+                          {{15, 10, 90, 70}, -61, true, 160, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.angle << (c.flip ? " mirrored" : ""));
-        CopyFixture f;
+        SCOPED_TRACE(testing::Message()
+                     << c.angle << (c.flip ? " mirrored" : "") << (c.plain ? " plain" : ""));
+        CopyFixture f(c.plain);
         SDL_SetTextureAlphaMod(f.texture, c.alpha);
         SDL_RenderCopyExF(f.sw, f.texture, nullptr, &c.dst, c.angle, nullptr,
                           c.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

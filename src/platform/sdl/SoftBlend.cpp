@@ -19,6 +19,9 @@ inline unsigned div255(unsigned x) {
 }
 
 #ifdef __SSE2__
+// Side of the blocks a turned copy sorts its picture into (a multiple of 4).
+constexpr int kBlock = 8;
+
 // div255 in each 16-bit lane (x up to 255 * 255).
 inline __m128i div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
@@ -176,14 +179,14 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     const bool tinted = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
     const __m128i tint = _mm_unpacklo_epi64(modv, modv);
 #endif
-    // Per 8 x 8 block of the picture, with the column to its right and the row below (a sample
-    // reads its right and lower neighbours): whether all those pixels are one and the same, clear
-    // ones and the outside of the picture counting as 0, and which. A sample inside a clear block
-    // leaves the frame as it was, one inside any other such block is that very pixel (the
+    // Per kBlock x kBlock block of the picture, with the column to its right and the row below (a
+    // sample reads its right and lower neighbours): whether all those pixels are one and the same,
+    // clear ones and the outside of the picture counting as 0, and which. A sample inside a clear
+    // block leaves the frame as it was, one inside any other such block is that very pixel (the
     // weights sum to 256): most of the rays' box is clear, most of the rest one flat colour.
     const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
     const int pitch = src.pitch;
-    const int bw = (W + 7) / 8, bh = (H + 7) / 8;
+    const int bw = (W + kBlock - 1) / kBlock, bh = (H + kBlock - 1) / kBlock;
     const size_t blocks = static_cast<size_t>(bw) * static_cast<size_t>(bh);
     std::vector<uint32_t> value(blocks);
     std::vector<uint8_t> flat(blocks, 1);
@@ -195,22 +198,22 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
             const size_t b = static_cast<size_t>(by * bw + bx);
-            value[b] = pixel(bx * 8, by * 8);
+            value[b] = pixel(bx * kBlock, by * kBlock);
             // Reaching past the picture: only a clear block is the same there.
-            if (value[b] != 0 && (bx * 8 + 8 >= W || by * 8 + 8 >= H)) flat[b] = 0;
+            if (value[b] != 0 && ((bx + 1) * kBlock >= W || (by + 1) * kBlock >= H)) flat[b] = 0;
         }
     for (int yy = 0; yy < H; ++yy) {
         const uint8_t* row = base + yy * pitch;
         // The blocks this row belongs to: its own, and the one above when it is that one's last.
-        const int own = yy / 8, upper = (yy % 8 == 0 && yy > 0) ? own - 1 : own;
+        const int own = yy / kBlock, upper = (yy % kBlock == 0 && yy > 0) ? own - 1 : own;
         for (int by = upper; by <= own; ++by) {
             for (int bx = 0; bx < bw; ++bx) {
                 const size_t b = static_cast<size_t>(by * bw + bx);
                 if (!flat[b]) continue;
-                const int x0 = bx * 8, x1 = std::min(W, x0 + 9);
+                const int x0 = bx * kBlock, x1 = std::min(W, x0 + kBlock + 1);
                 int x = x0;
 #ifdef __SSE2__
-                if (x0 + 8 <= W) {
+                if (x0 + kBlock <= W) {
                     const __m128i want = _mm_set1_epi32(static_cast<int>(value[b]));
                     const __m128i zero = _mm_setzero_si128();
                     auto same = [&](const uint8_t* at) {
@@ -218,12 +221,14 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                         v = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero), v);
                         return _mm_cmpeq_epi32(v, want);
                     };
-                    if (_mm_movemask_epi8(
-                            _mm_and_si128(same(row + x0 * 4), same(row + x0 * 4 + 16))) != 0xFFFF) {
+                    __m128i all = same(row + x0 * 4);
+                    for (int n = 4; n < kBlock; n += 4)
+                        all = _mm_and_si128(all, same(row + (x0 + n) * 4));
+                    if (_mm_movemask_epi8(all) != 0xFFFF) {
                         flat[b] = 0;
                         continue;
                     }
-                    x = x0 + 8;
+                    x = x0 + kBlock;
                 }
 #endif
                 for (; x < x1; ++x)
@@ -239,7 +244,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     std::vector<uint32_t> code(blocks);
     for (size_t b = 0; b < blocks; ++b) code[b] = flat[b] ? value[b] : kMixed;
     auto clearAt = [&](int xf, int yf) {
-        return code[static_cast<size_t>((yf >> 3) * bw + (xf >> 3))] == 0;
+        return code[static_cast<size_t>((yf / kBlock) * bw + (xf / kBlock))] == 0;
     };
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -365,7 +370,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
             }
             uint32_t c[4];
             for (int k = 0; k < 4; ++k)
-                c[k] = code[static_cast<size_t>((ys[k] >> 3) * bw + (xs[k] >> 3))];
+                c[k] = code[static_cast<size_t>((ys[k] / kBlock) * bw + (xs[k] / kBlock))];
             if (((c[0] ^ c[1]) | (c[0] ^ c[2]) | (c[0] ^ c[3])) == 0 && c[0] != kMixed) {
                 if (c[0] != 0) blendSame(out + i, c[0], tinted, tint);
                 continue;
