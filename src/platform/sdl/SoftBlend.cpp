@@ -29,7 +29,8 @@ inline __m128i div255x8(__m128i x) {
 }
 
 // Four samples, two a register as 16-bit lanes (B, G, R, A), tinted and blended over out[0..3].
-inline void blendSamples(uint32_t* out, __m128i lo, __m128i hi, bool tinted, __m128i tint) {
+inline void blendSamples(uint32_t* out, __m128i lo, __m128i hi, bool tinted, __m128i tint,
+                         int lanes = 4) {
     const __m128i zero = _mm_setzero_si128();
     if (tinted) {
         lo = div255x8(_mm_mullo_epi16(lo, tint));
@@ -45,9 +46,14 @@ inline void blendSamples(uint32_t* out, __m128i lo, __m128i hi, bool tinted, __m
                              div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(max, a))));
     };
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_packus_epi16(blend(lo, alo, _mm_unpacklo_epi8(d, zero)),
-                                      blend(hi, ahi, _mm_unpackhi_epi8(d, zero))));
+    __m128i r = _mm_packus_epi16(blend(lo, alo, _mm_unpacklo_epi8(d, zero)),
+                                 blend(hi, ahi, _mm_unpackhi_epi8(d, zero)));
+    if (lanes < 4) {
+        // The first `lanes` pixels only; the others are written back as they were.
+        const __m128i keep = _mm_cmpgt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(lanes - 1));
+        r = _mm_or_si128(_mm_andnot_si128(keep, r), _mm_and_si128(keep, d));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
 }
 
 // Four turned-copy samples at once, all inside the picture (xs + 1 < w, ys + 1 < h), blended
@@ -80,10 +86,10 @@ inline void blendFour(uint32_t* out, const uint8_t* base, int pitch, const int* 
                  tint);
 }
 
-// Four samples of one colour `p` blended over out[0..3].
-inline void blendSame(uint32_t* out, uint32_t p, bool tinted, __m128i tint) {
+// Four samples (or the first `lanes`) of one colour `p` blended over out[0..3].
+inline void blendSame(uint32_t* out, uint32_t p, bool tinted, __m128i tint, int lanes = 4) {
     const __m128i v = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), _mm_setzero_si128());
-    blendSamples(out, v, v, tinted, tint);
+    blendSamples(out, v, v, tinted, tint, lanes);
 }
 #endif
 
@@ -276,7 +282,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         // One pixel, sampled at (sxf, syf); the edges of the picture and the ends of a row.
         auto one = [&](int i, int32_t sxf, int32_t syf) {
             const int xf = sxf >> 16, yf = syf >> 16;
-            if (xf >= 0 && yf >= 0 && clearAt(xf, yf)) return;
+            if (xf >= 0 && yf >= 0 && xf < W && yf < H && clearAt(xf, yf)) return;
             const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
             const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
             auto at = [&](int xx, int yy) -> uint32_t {
@@ -352,30 +358,57 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         };
         int i = i0;
 #ifdef __SSE2__
-        // Four pixels at a time wherever all four samples lie inside the picture: the same
-        // arithmetic as one(), lane by lane. A sample whose alpha comes out 0 blends back the
-        // very pixel that was there, so a group is only passed over when all four are clear.
-        for (; i + 4 <= i1; i += 4, sxf += 4 * stepXx, syf += 4 * stepYx) {
-            int32_t sx[4], sy[4];
-            int xs[4], ys[4];
-            for (int k = 0; k < 4; ++k) {
-                sx[k] = sxf + k * stepXx, sy[k] = syf + k * stepYx;
-                xs[k] = sx[k] >> 16, ys[k] = sy[k] >> 16;
-            }
-            // Positions move in a straight line: the extremes are the first and last.
-            if (std::min(xs[0], xs[3]) < 0 || std::min(ys[0], ys[3]) < 0 ||
-                std::max(xs[0], xs[3]) + 1 >= W || std::max(ys[0], ys[3]) + 1 >= H) {
-                for (int k = 0; k < 4; ++k) one(i + k, sx[k], sy[k]);
+        // Block by block along the row: a clear block's samples are passed over together, a flat
+        // one's blended as its colour, four at a time; the others are resampled four at a time
+        // wherever all four lie inside the picture (the same arithmetic as one(), lane by lane;
+        // the four may run into the next block).
+        while (i < i1) {
+            const int xf = sxf >> 16, yf = syf >> 16;
+            if (xf < 0 || yf < 0 || xf >= W || yf >= H) {
+                one(i, sxf, syf);
+                ++i, sxf += stepXx, syf += stepYx;
                 continue;
             }
-            uint32_t c[4];
-            for (int k = 0; k < 4; ++k)
-                c[k] = code[static_cast<size_t>((ys[k] / kBlock) * bw + (xs[k] / kBlock))];
-            if (((c[0] ^ c[1]) | (c[0] ^ c[2]) | (c[0] ^ c[3])) == 0 && c[0] != kMixed) {
-                if (c[0] != 0) blendSame(out + i, c[0], tinted, tint);
+            const int xb = xf / kBlock, yb = yf / kBlock;
+            const uint32_t c = code[static_cast<size_t>(yb * bw + xb)];
+            if (c == kMixed) {
+                int32_t sx[4], sy[4];
+                int xs[4], ys[4];
+                for (int k = 0; k < 4; ++k) {
+                    sx[k] = sxf + k * stepXx, sy[k] = syf + k * stepYx;
+                    xs[k] = sx[k] >> 16, ys[k] = sy[k] >> 16;
+                }
+                // Positions move in a straight line: the extremes are the first and last.
+                if (i + 4 <= i1 && std::min(xs[0], xs[3]) >= 0 && std::min(ys[0], ys[3]) >= 0 &&
+                    std::max(xs[0], xs[3]) + 1 < W && std::max(ys[0], ys[3]) + 1 < H) {
+                    blendFour(out + i, base, pitch, xs, ys, sx, sy, tinted, tint);
+                    i += 4, sxf += 4 * stepXx, syf += 4 * stepYx;
+                } else {
+                    one(i, sxf, syf);
+                    ++i, sxf += stepXx, syf += stepYx;
+                }
                 continue;
             }
-            blendFour(out + i, base, pitch, xs, ys, sx, sy, tinted, tint);
+            // Samples left in this block (at least this one): steps until x or y leaves it.
+            auto steps = [](int32_t p, int32_t d, int32_t lo, int32_t hi) {
+                if (d > 0) return (hi - 1 - p) / d;
+                if (d < 0) return (p - lo) / -d;
+                return INT32_MAX - 1;
+            };
+            const int32_t bx0 = xb * kBlock * 65536, by0 = yb * kBlock * 65536;
+            const int n = static_cast<int>(std::min<int64_t>(
+                i1 - i, int64_t{std::min(steps(sxf, stepXx, bx0, bx0 + kBlock * 65536),
+                                         steps(syf, stepYx, by0, by0 + kBlock * 65536))} +
+                            1));
+            if (c != 0) {
+                int k = 0;
+                for (; k + 4 <= n; k += 4) blendSame(out + i + k, c, tinted, tint);
+                if (k < n && i + k + 4 <= i1)
+                    blendSame(out + i + k, c, tinted, tint, n - k);
+                else
+                    for (; k < n; ++k) one(i + k, sxf + k * stepXx, syf + k * stepYx);
+            }
+            i += n, sxf += n * stepXx, syf += n * stepYx;
         }
 #endif
         for (; i < i1; ++i, sxf += stepXx, syf += stepYx) one(i, sxf, syf);
