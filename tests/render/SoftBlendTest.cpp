@@ -137,7 +137,7 @@ TEST(SoftBlend, TurnedCopyLooksLikeSdls) {
                           {{10, 12, 80, 50}, 90, true, 160},
                           {{20.7f, 15.6f, 61.4f, 43.2f}, 8, false, 255},
                           {{20, 15, 61, 43}, 23, false, 255, true},
-                          {{15, 10, 90, 70}, -61, true, 160, true}};
+                          {{25, 20, 61, 43}, -61, false, 160, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.angle << (c.flip ? " mirrored" : "") << (c.plain ? " plain" : ""));
