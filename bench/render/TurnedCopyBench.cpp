@@ -40,7 +40,7 @@ std::vector<uint32_t> raysPicture() {
 }
 
 void TurnedRays(benchmark::State& state) {
-    static const std::vector<uint32_t> picture = raysPicture();
+    const std::vector<uint32_t> picture = raysPicture();
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(frame, nullptr, 0xFFF4EBDCu);
     const platform::sdl::SoftPixels src{picture.data(), kSize, kSize, kSize * 4};
