@@ -63,13 +63,29 @@ inline void blendFour(uint32_t* out, const uint8_t* base, int pitch, const int* 
                       const int32_t* sx, const int32_t* sy, bool tinted, __m128i tint) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
-    __m128i sums[4];
+    __m128i tops[4], bottoms[4];
     for (int k = 0; k < 4; ++k) {
         const uint8_t* p = base + ys[k] * pitch + xs[k] * 4;
-        const __m128i top =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-        const __m128i bottom =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), zero);
+        tops[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        bottoms[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch));
+    }
+    // All sixteen pixels alike (inside a mixed block, away from its edge): that very colour.
+    const __m128i first = _mm_shuffle_epi32(tops[0], 0);
+    __m128i alike = _mm_cmpeq_epi32(_mm_unpacklo_epi64(tops[0], tops[1]), first);
+    alike = _mm_and_si128(alike, _mm_cmpeq_epi32(_mm_unpacklo_epi64(tops[2], tops[3]), first));
+    alike =
+        _mm_and_si128(alike, _mm_cmpeq_epi32(_mm_unpacklo_epi64(bottoms[0], bottoms[1]), first));
+    alike =
+        _mm_and_si128(alike, _mm_cmpeq_epi32(_mm_unpacklo_epi64(bottoms[2], bottoms[3]), first));
+    if (_mm_movemask_epi8(alike) == 0xFFFF) {
+        const __m128i v = _mm_unpacklo_epi8(first, zero);
+        blendSamples(out, v, v, tinted, tint);
+        return;
+    }
+    __m128i sums[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i top = _mm_unpacklo_epi8(tops[k], zero);
+        const __m128i bottom = _mm_unpacklo_epi8(bottoms[k], zero);
         const int tx = (sx[k] >> 8) & 0xFF, ty = (sy[k] >> 8) & 0xFF;
         const __m128i v = _mm_srli_epi16(
             _mm_add_epi16(
