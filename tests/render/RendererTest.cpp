@@ -674,6 +674,20 @@ TEST_F(PopupLayerTest, WhatChangesShowsOnTheFrameItChanges) {
     }
 }
 
+TEST_F(PopupLayerTest, APopupOpenedAgainAfterItsSurfacesWentBackIsLayeredAsBefore) {
+    h.frames(5);
+    ASSERT_EQ(h.renderer->stats().images, 1) << "drawn from its layer";
+    // Closed long enough for the renderer to give its layer surfaces back.
+    panel->SetActive(false);
+    h.frames(150);
+    panel->SetActive(true);
+    count->text = "x20";
+    h.frames(10);
+    EXPECT_EQ(h.renderer->stats().images, 1) << "layered again";
+    render_test::Diff d = againstDirect();
+    EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+}
+
 TEST_F(PopupLayerTest, AChildTurningEveryFrameKeepsItsPlaceInTheOrder) {
     // The rays lie over the panel and under the title, the card and the gem.
     h.frames(5);

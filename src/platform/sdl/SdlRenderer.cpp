@@ -73,9 +73,7 @@ SdlRenderer::~SdlRenderer() {
     if (base_) SDL_DestroyTexture(base_);
     if (scratch_) SDL_FreeSurface(scratch_);
     for (auto& [go, root] : layerRoots_) dropLayers(root);
-    for (SDL_Surface* s : spareLayers_) SDL_FreeSurface(s);
-    if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
-    if (layerScaled_) SDL_FreeSurface(layerScaled_);
+    releaseLayerSurfaces();
     for (auto& [line, layer] : strokeLayers_) {
         if (layer.front) SDL_DestroyTexture(layer.front);
         if (layer.back) SDL_DestroyTexture(layer.back);
@@ -467,6 +465,13 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         dropLayers(it->second);
         it = layerRoots_.erase(it);
     }
+    // Two seconds with no popup layered: its surfaces (up to about 8 MB) go back, so a long
+    // game does not carry them between popups.
+    if (!layerRoots_.empty()) {
+        lastLayered_ = frame_;
+    } else if (frame_ - lastLayered_ > kLayerSurfacesKept) {
+        releaseLayerSurfaces();
+    }
     ++frame_;
     pictures_.endFrame();
     text_.endFrame();
@@ -696,6 +701,14 @@ void SdlRenderer::drawLayerItem(const LayerItem& item, const Look& look) {
 void SdlRenderer::dropLayers(LayerRoot& root) {
     for (Layer& l : root.layers) spareLayer(l.pixels);
     root.layers.clear();
+}
+
+void SdlRenderer::releaseLayerSurfaces() {
+    for (SDL_Surface* s : spareLayers_) SDL_FreeSurface(s);
+    spareLayers_.clear();
+    if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
+    if (layerScaled_) SDL_FreeSurface(layerScaled_);
+    layerCanvas_ = layerScaled_ = nullptr;
 }
 
 SDL_Surface* SdlRenderer::layerSurface(int w, int h) {

@@ -236,6 +236,9 @@ class SdlRenderer {
     std::vector<SDL_Surface*> spareLayers_;
     SDL_Surface* layerSurface(int w, int h);
     void spareLayer(SDL_Surface* s);
+    void releaseLayerSurfaces();
+    static constexpr uint64_t kLayerSurfacesKept = 100;  // frames with no popup layered
+    uint64_t lastLayered_ = 0;
     int inexact_ = 0;  // pictures and strings drawn from another size, or not drawn
     int missing_ = 0;  // of those, not drawn at all
     // Strings of hidden screens not rendered yet, rendered in the time a frame leaves.
