@@ -483,7 +483,8 @@ void SdlRenderer::drawCanvasTree(const GameObject& go, Look look) {
     drawTreeDirect(go, look);
 }
 
-void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
+SdlRenderer::Look SdlRenderer::buttonLook(const GameObject& go, Look look) const {
+    // A disabled button fades its subtree; a pressed one shrinks and darkens it.
     if (auto* button = enabledComponent<Button>(go)) {
         if (!button->interactable) {
             look.opacity *= render::kDisabledOpacity;
@@ -494,6 +495,11 @@ void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
             look.shade *= render::kPressedShade;
         }
     }
+    return look;
+}
+
+void SdlRenderer::drawTreeDirect(const GameObject& go, Look look) {
+    look = buttonLook(go, look);
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const Image*>(c.get()))
@@ -615,17 +621,7 @@ SdlRenderer::Look SdlRenderer::atRest(const Look& look) const {
 
 bool SdlRenderer::collectLayerItems(const GameObject& go, Look look) {
     if (!go.activeSelf()) return true;
-    // As drawTreeDirect: the look a button gives its subtree.
-    if (auto* button = enabledComponent<Button>(go)) {
-        if (!button->interactable) {
-            look.opacity *= render::kDisabledOpacity;
-        } else if (button->isPressed() || go.GetComponent<render::PressedLookPreview>()) {
-            Vec2 pivot = look.apply(toScreen(go.position()));
-            look.scale *= render::kPressedScale;
-            look.offset = look.offset * render::kPressedScale + pivot * (1 - render::kPressedScale);
-            look.shade *= render::kPressedShade;
-        }
-    }
+    look = buttonLook(go, look);
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
         const Component* comp = c.get();

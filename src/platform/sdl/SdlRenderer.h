@@ -80,6 +80,7 @@ class SdlRenderer {
     void keepTextReady(const Text& txt, Vec3 scale);
     void renderPendingText();
     void drawCanvasTree(const GameObject& go, Look look);
+    Look buttonLook(const GameObject& go, Look look) const;
     void drawTreeDirect(const GameObject& go, Look look);
     void drawSprite(const GameObject& go, const SpriteRenderer& sr, const Look& look);
     void drawLine(const LineRenderer& lr, bool retained = false);
