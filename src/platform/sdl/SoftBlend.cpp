@@ -18,10 +18,10 @@ inline unsigned div255(unsigned x) {
     return (x + 1 + (x >> 8)) >> 8;
 }
 
-#ifdef __SSE2__
 // Side of the blocks a turned copy sorts its picture into (a multiple of 4).
 constexpr int kBlock = 8;
 
+#ifdef __SSE2__
 // div255 in each 16-bit lane (x up to 255 * 255).
 inline __m128i div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
@@ -225,7 +225,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
             if (value[b] != 0 && ((bx + 1) * kBlock >= W || (by + 1) * kBlock >= H)) flat[b] = 0;
         }
     for (int yy = 0; yy < H; ++yy) {
-        const uint8_t* row = base + yy * pitch;
+        [[maybe_unused]] const uint8_t* row = base + yy * pitch;  // read four at a time with SSE2
         // The blocks this row belongs to: its own, and the one above when it is that one's last.
         const int own = yy / kBlock, upper = (yy % kBlock == 0 && yy > 0) ? own - 1 : own;
         for (int by = upper; by <= own; ++by) {
