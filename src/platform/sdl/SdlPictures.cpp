@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Log.h"
+#include "platform/ReadAll.h"
 #include "platform/Resources.h"
 #include "platform/render/DrawPictureSize.h"
 #include "platform/render/DrawableTexture.h"
@@ -210,12 +211,8 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         auto file = resources_.resolveFile(path);
         std::ifstream in(file, std::ios::binary);
         if (!in) throw std::runtime_error("no such file");
-        // In one read: a character at a time costs milliseconds in the browser's file system.
-        in.seekg(0, std::ios::end);
-        const auto length = static_cast<std::streamoff>(in.tellg());
-        in.seekg(0, std::ios::beg);
-        std::string bytes(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-        if (length > 0 && !in.read(bytes.data(), length)) throw std::runtime_error("not readable");
+        std::string bytes;
+        if (!readAll(in, bytes)) throw std::runtime_error("not readable");
         if (endsWith(path, ".svg")) {
             auto size = render::readPictureSize(file);
             if (!size) throw std::runtime_error("not an SVG picture");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/ReadAll.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SoftBlend.h"
@@ -47,13 +48,8 @@ TTF_Font* SdlText::openFont(const std::filesystem::path& file, int pixelSize,
     // Read whole: FreeType reading through a file seeks before every small read.
     std::ifstream in(file, std::ios::binary);
     if (!in) return ttf_->OpenFont(file.string().c_str(), pixelSize);  // names the problem
-    // In one read: a character at a time through the stream cost half a millisecond at start.
-    in.seekg(0, std::ios::end);
-    const auto length = static_cast<std::streamoff>(in.tellg());
-    in.seekg(0, std::ios::beg);
-    auto bytes = std::make_unique<std::string>(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0 && !in.read(bytes->data(), length))
-        return ttf_->OpenFont(file.string().c_str(), pixelSize);
+    auto bytes = std::make_unique<std::string>();
+    if (!readAll(in, *bytes)) return ttf_->OpenFont(file.string().c_str(), pixelSize);
     TTF_Font* f = ttf_->OpenFontRW(
         SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, pixelSize);
     if (f) {
