@@ -40,6 +40,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/StartCache.h"
 
 namespace {
 
@@ -409,7 +410,13 @@ int main(int argc, char** argv) {
         tapedSettings ? static_cast<platform::StoredSettings&>(*tapedSettings) : *settings;
     platform::World world(platform::WorldServices{&clock, &gameDevice, &gameSettings, &resources,
                                                   &audio, &gameInput});
+    // What the first frames drew at the last start, kept beside the saves: the next start
+    // copies it instead of rasterizing and rendering it again.
+    platform::sdl::StartCache startCache(
+        std::filesystem::path(dataDir) / "cache",
+        platform::sdl::SdlFrontEnd::softwareTarget(frontEnd->renderer()) != nullptr);
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
+    renderer.setStartCache(&startCache);
     if (showGallery) {
         platform::gallery::RegisterGallery(world);
         world.LoadSceneNow(platform::gallery::kSceneName);

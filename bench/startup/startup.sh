@@ -6,6 +6,8 @@
 # builds the play scene is not drawn, and the next one drawn is the first "GamePlay" frame:
 # that present is the one timed (found once from a run that writes every frame). Prints
 # medians, the ratio and the shared libraries each program loads.
+# Every start but the first finds what the first frames drew in the data folder's start cache;
+# QUILLORA_FIRST_START=1 empties it before each start, to time the very first one.
 #   bench/startup/startup.sh [build-dir] [runs]
 set -euo pipefail
 build="${1:-build/release}"
@@ -27,8 +29,8 @@ start_ms() {  # frame: the present to time; the rest: the command
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)] / 1000}'; }
 
-# One untimed run each fills the page cache (and the game's data folder), as a second launch
-# would find them.
+# One untimed run each fills the page cache (and the game's data folder, its start cache with
+# it: the run below reaches the play scene), as a second launch would find them.
 "$game" --headless --frames 2 --data-dir "$data" >/dev/null 2>&1
 "$bare" >/dev/null 2>&1
 # Which present shows the play scene first: the first drawn frame after one left undrawn.
@@ -45,12 +47,15 @@ rm -rf "$shots"
 [ "$first" -gt 0 ] || { echo "startup.sh: no frame was left undrawn for the play scene" >&2; exit 1; }
 g=() b=()
 for _ in $(seq "$runs"); do
+  [ "${QUILLORA_FIRST_START:-0}" = 1 ] && rm -rf "$data/cache"
   g+=("$(start_ms "$present" "$game" --headless --frames "$first" --data-dir "$data")")
   b+=("$(start_ms 1 "$bare")")
 done
 gm=$(printf '%s\n' "${g[@]}" | median)
 bm=$(printf '%s\n' "${b[@]}" | median)
 libs() { LD_TRACE_LOADED_OBJECTS=1 "$1" | grep -c '=>' || true; }
-echo "cold start to the first GamePlay frame (frame $first, present $present): ${gm} ms median of $runs ($(libs "$game") shared libraries)"
+kind="cold start"
+[ "${QUILLORA_FIRST_START:-0}" = 1 ] && kind="first start (no start cache)"
+echo "$kind to the first GamePlay frame (frame $first, present $present): ${gm} ms median of $runs ($(libs "$game") shared libraries)"
 echo "bare SDL start to its one frame:        ${bm} ms median of $runs ($(libs "$bare") shared libraries)"
 awk -v g="$gm" -v b="$bm" 'BEGIN { r = g / b; printf "ratio %.2f (budget < 3)\n", r; exit !(r < 3) }'

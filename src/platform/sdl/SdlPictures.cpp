@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "platform/render/DrawableTexture.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SoftBlend.h"
+#include "platform/sdl/StartCache.h"
 
 namespace platform::sdl {
 namespace {
@@ -98,6 +100,11 @@ SDL_Surface* rasterizeExact(const std::string& bytes, int width, int height) {
     return exactSize(rgba, true, width, height);
 }
 
+void blended(SDL_Texture* t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+}
+
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
     // In the layout of the frame itself, so the software renderer blends with its fast path.
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -105,10 +112,7 @@ SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Texture* t = argb ? softReadableTexture(r, argb) : SDL_CreateTextureFromSurface(r, s);
     if (argb && argb != s) SDL_FreeSurface(argb);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    }
+    if (t) blended(t);
     return t;
 }
 
@@ -321,6 +325,18 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         return nearest;
     }
 
+    if (e.kind == Entry::Kind::Vector && startCache_) {
+        // Drawn at the last start: no rasterizing (nor SDL_image) for it.
+        if (SDL_Texture* t =
+                fromStartCache(startKey(path, e, width, height, false), width, height)) {
+            Raster r;
+            r.w = width, r.h = height;
+            r.texture = t;
+            ++e.madeRecently;
+            e.rasters.push_back(r);
+            return &e.rasters.back();
+        }
+    }
     SDL_Surface* exact = nullptr;
     if (e.kind == Entry::Kind::Vector && mode_ == MakeAhead::BetweenFrames &&
         SvgRows::available() && static_cast<long>(width) * height > kStandInPixels &&
@@ -347,6 +363,7 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
             if (r.original) exact = exactSize(r.surface, false, width, height);
     }
     if (!exact) return nullptr;
+    if (e.kind == Entry::Kind::Vector) ++vectorsMade_;
     Raster r;
     r.w = width, r.h = height;
     r.texture = textureFrom(renderer_, exact);
@@ -392,6 +409,7 @@ void SdlPictures::prefetch(const std::string& path, int width, int height) {
     if (e.kind != Entry::Kind::Vector) return;
     for (auto& r : e.rasters)
         if (r.w == width && r.h == height) return;
+    if (inStartCache(path, e, width, height)) return;  // taken from it when drawn
     // An animating picture is drawn from the nearest size made (see rasterFor): a picture
     // drawn in the last frame at other sizes is changing size.
     if (e.madeRecently >= kNewSizesPerSecond && !e.rasters.empty()) return;
@@ -418,6 +436,7 @@ void SdlPictures::keepReady(const std::string& path, int width, int height, int 
             return;
         }
     if (keptBytes_ + rasterBytes(width, height, false) > kKeepHiddenBytes) return;
+    if (inStartCache(path, e, width, height)) return;
     keptBytes_ += rasterBytes(width, height, false);  // counted from the time it is asked for
     queue(path, e, width, height, frame_ + static_cast<uint64_t>(frames));
 }
@@ -633,6 +652,7 @@ void SdlPictures::collectPrefetched() {
     }
     for (auto& job : finished) {
         if (!job->result) continue;
+        ++vectorsMade_;
         Entry& e = entry(job->path);
         Raster r;
         r.w = job->w, r.h = job->h;
@@ -644,7 +664,10 @@ void SdlPictures::collectPrefetched() {
     }
 }
 
-SDL_Texture* SdlPictures::silhouetteOf(Entry& e, Raster& r) {
+SDL_Texture* SdlPictures::silhouetteOf(const std::string& path, Entry& e, Raster& r) {
+    if (r.silhouette) return r.silhouette;
+    if (e.kind == Entry::Kind::Vector && startCache_)
+        r.silhouette = fromStartCache(startKey(path, e, r.w, r.h, true), r.w, r.h);
     if (r.silhouette) return r.silhouette;
     SDL_Surface* copy = nullptr;
     if (r.surface) {
@@ -691,8 +714,36 @@ bool SdlPictures::get(const std::string& path, int width, int height, bool wantS
     out.nativeSize = e.native;
     out.w = r->w, out.h = r->h;
     // A drawable texture keeps no pixel copy here: its shine falls back to the box.
-    if (wantSilhouette && e.kind != Entry::Kind::Drawable) out.silhouette = silhouetteOf(e, *r);
+    if (wantSilhouette && e.kind != Entry::Kind::Drawable)
+        out.silhouette = silhouetteOf(path, e, *r);
+    if (startCache_ && startCache_->recording() && e.kind == Entry::Kind::Vector) {
+        startCache_->drawn(startKey(path, e, r->w, r->h, false), r->texture, r->w, r->h);
+        if (out.silhouette)
+            startCache_->drawn(startKey(path, e, r->w, r->h, true), out.silhouette, r->w, r->h);
+    }
     return true;
+}
+
+std::string SdlPictures::startKey(const std::string& path, Entry& e, int w, int h,
+                                  bool silhouette) {
+    if (e.bytesHash == 0 && e.bytes) {
+        // FNV-1a of the file: an edited picture is another key.
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (unsigned char c : *e.bytes) hash = (hash ^ c) * 0x100000001b3ull;
+        e.bytesHash = hash | 1;
+    }
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "|%016llx|%dx%d", static_cast<unsigned long long>(e.bytesHash),
+                  w, h);
+    return (silhouette ? "silhouette|" : "picture|") + path + tail;
+}
+
+SDL_Texture* SdlPictures::fromStartCache(const std::string& key, int w, int h) {
+    StartCache::Pixels kept;
+    if (!startCache_ || !startCache_->find(key, w, h, kept)) return nullptr;
+    SDL_Texture* t = StartCache::textureOf(renderer_, kept);
+    if (t) blended(t);
+    return t;
 }
 
 void SdlPictures::touch(const std::string& path, int width, int height) {
@@ -710,7 +761,12 @@ bool SdlPictures::ready(const std::string& path, int width, int height) {
     height = std::clamp(height, 1, kMaxRaster);
     for (const Raster& r : e.rasters)
         if (r.w == width && r.h == height) return true;
-    return madeAhead(path, width, height);
+    return madeAhead(path, width, height) || inStartCache(path, e, width, height);
+}
+
+bool SdlPictures::inStartCache(const std::string& path, Entry& e, int w, int h) {
+    StartCache::Pixels kept;
+    return startCache_ && startCache_->find(startKey(path, e, w, h, false), w, h, kept);
 }
 
 Vec2 SdlPictures::nativeSize(const std::string& path) {

@@ -24,6 +24,8 @@ class Resources;
 
 namespace platform::sdl {
 
+class StartCache;
+
 class SdlPictures {
   public:
     SdlPictures(SDL_Renderer* renderer, Resources& resources);
@@ -77,10 +79,15 @@ class SdlPictures {
     bool ready(const std::string& path, int width, int height);
     // Takes in pictures made ahead; drops rasters not drawn for a while.
     void endFrame();
+    // Rasters drawn at the last start are taken from `cache` rather than made, and those drawn
+    // while it records are kept in it. Null: none (the default).
+    void setStartCache(StartCache* cache) { startCache_ = cache; }
     size_t rasterCount() const;
     // How many times a stand-in was drawn for a picture still being made (see rasterFor): a
     // drawing kept across frames that used one is drawn again.
     size_t standInsDrawn() const { return standIns_; }
+    // How many vector rasters were made (rasterized here or on the worker) so far.
+    size_t vectorRastersMade() const { return vectorsMade_; }
 
   private:
     struct Raster {
@@ -96,6 +103,7 @@ class SdlPictures {
         enum class Kind { Bitmap, Vector, Drawable, Missing } kind = Kind::Missing;
         std::shared_ptr<const std::string> bytes;  // the SVG file, rasterized again at new sizes
         std::shared_ptr<const SvgRows> svg;        // the file parsed, where SvgRows works
+        uint64_t bytesHash = 0;                    // of `bytes`, once a start cache asks
         Vec2 native{64, 64};
         std::vector<Raster> rasters;
         uint64_t drawableVersion = 0;
@@ -111,7 +119,12 @@ class SdlPictures {
     void load(const std::string& path, Entry& e);
     Raster* rasterFor(const std::string& path, Entry& e, int width, int height);
     Raster* drawableRaster(const std::string& path, Entry& e);
-    SDL_Texture* silhouetteOf(Entry& e, Raster& r);
+    SDL_Texture* silhouetteOf(const std::string& path, Entry& e, Raster& r);
+    // What names the vector picture's raster (or its silhouette) at w x h in the start cache.
+    std::string startKey(const std::string& path, Entry& e, int w, int h, bool silhouette);
+    bool inStartCache(const std::string& path, Entry& e, int w, int h);
+    // The start cache's pixels for it as a texture, or nullptr.
+    SDL_Texture* fromStartCache(const std::string& key, int w, int h);
     void release(Raster& r);
     // Prefetched pixels of that size (waiting when they are being made), or nullptr.
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
@@ -159,7 +172,9 @@ class SdlPictures {
     uint64_t frame_ = 1;
     bool standIn_ = false;  // the raster rasterFor last gave stands in for another size
     size_t standIns_ = 0;
+    size_t vectorsMade_ = 0;
     size_t keptBytes_ = 0;  // rasters kept for hidden screens, made or on their way
+    StartCache* startCache_ = nullptr;
 };
 
 }  // namespace platform::sdl

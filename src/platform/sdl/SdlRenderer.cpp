@@ -11,6 +11,7 @@
 #include "platform/render/Renderers.h"
 #include "platform/sdl/SdlFrontEnd.h"
 #include "platform/sdl/SoftBlend.h"
+#include "platform/sdl/StartCache.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UI.h"
@@ -66,6 +67,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Resources& resources)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
         geometryBias_ = 0.5f;
+}
+
+void SdlRenderer::setStartCache(StartCache* cache) {
+    startCache_ = cache;
+    pictures_.setStartCache(cache);
+    text_.setStartCache(cache);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -426,6 +433,20 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
                            std::max(1, static_cast<int>(std::lround(hint.size.x * ppu_))),
                            std::max(1, static_cast<int>(std::lround(hint.size.y * ppu_))));
 
+    if (startCache_) {
+        // A scene drawn for the first time: what this frame draws is what a start shows.
+        std::vector<std::string> shown;
+        std::string first;
+        for (Scene* scene : world.loadedScenes()) {
+            shown.push_back(scene->name);
+            if (std::find(shownScenes_.begin(), shownScenes_.end(), scene->name) ==
+                shownScenes_.end())
+                first += (first.empty() ? "" : "+") + scene->name;
+        }
+        shownScenes_ = std::move(shown);
+        startCache_->beginFrame(first);
+    }
+
     worldItems_.clear();
     canvases_.clear();
     for (Scene* scene : world.loadedScenes())
@@ -473,6 +494,8 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
         releaseLayerSurfaces();
     }
     ++frame_;
+    // Before the pictures and strings let go of what this frame drew.
+    if (startCache_) startCache_->endFrame();
     pictures_.endFrame();
     text_.endFrame();
 }

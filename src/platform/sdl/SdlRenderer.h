@@ -28,6 +28,8 @@ class Resources;
 
 namespace platform::sdl {
 
+class StartCache;
+
 struct FrameStats {
     int sprites = 0, images = 0, texts = 0, lines = 0, lineVertices = 0;
 };
@@ -49,6 +51,9 @@ class SdlRenderer {
     // unless set): tests of what layers draw lift it, a slow build would never make one.
     void setLayerTimeLeft(double ms) { layerLeftMs_ = ms; }
     SdlText& text() { return text_; }
+    // What the first frame of each scene draws is kept in `cache` for the next start, and
+    // taken from it at this one (see StartCache). Null: none (the default).
+    void setStartCache(StartCache* cache);
 
     // The colours every screen shares.
     static constexpr uint32_t kPaper = 0xFFF6E6, kInk = 0x24304A, kLetterbox = 0xF2E6D0;
@@ -278,6 +283,8 @@ class SdlRenderer {
     };
     std::unordered_map<const LineRenderer*, StrokeLayer> strokeLayers_;
     uint64_t frame_ = 0;
+    StartCache* startCache_ = nullptr;
+    std::vector<std::string> shownScenes_;  // the scenes the last frame drew
     render::LineMesh mesh_;
     std::vector<Vec2> linePoints_;
     std::vector<render::Rgba8> lineColours_;

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SoftBlend.h"
+#include "platform/sdl/StartCache.h"
 
 namespace platform::sdl {
 namespace {
@@ -200,7 +201,28 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     auto it = cache_.find(key_);
     if (it != cache_.end()) {
         it->second.lastUsed = frame_;
+        if (startCache_ && startCache_->recording())
+            startCache_->drawn(startKey(fontPath), it->second.r.texture, it->second.r.w,
+                               it->second.r.h);
         return &it->second.r;
+    }
+    if (startCache_) {
+        // Drawn at the last start: no font opened, nothing rendered.
+        const std::string kept = startKey(fontPath);
+        StartCache::Pixels px;
+        if (startCache_->find(kept, -1, -1, px)) {
+            Item item;
+            item.r.texture = StartCache::textureOf(renderer_, px);
+            item.r.w = px.w, item.r.h = px.h;
+            if (item.r.texture) {
+                SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
+                item.lastUsed = frame_;
+                if (startCache_->recording())
+                    startCache_->drawn(kept, item.r.texture, item.r.w, item.r.h);
+                return &cache_.emplace(key_, item).first->second.r;
+            }
+        }
     }
     TTF_Font* f = font(fontPath, pixelSize);
     if (!f) return nullptr;
@@ -215,6 +237,7 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
         s = ttf_->RenderUTF8_Blended(f, text.c_str(), ink);
     }
     if (!s) return nullptr;
+    ++rendered_;
     Item item;
     item.r.texture = softReadableTexture(renderer_, s);
     item.r.w = s->w, item.r.h = s->h;
@@ -223,7 +246,30 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
     SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
     item.lastUsed = frame_;
+    if (startCache_ && startCache_->recording())
+        startCache_->drawn(startKey(fontPath), item.r.texture, item.r.w, item.r.h);
     return &cache_.emplace(key_, item).first->second.r;
+}
+
+std::string SdlText::startKey(const std::string& fontPath) {
+    auto stamp = fontStamps_.find(fontPath);
+    if (stamp == fontStamps_.end()) {
+        // The file the font is read from, its size and time: another font file is another key.
+        std::string s = "?";
+        try {
+            std::error_code ec;
+            auto file = resources_.resolveFile(fontPath);
+            auto size = std::filesystem::file_size(file, ec);
+            auto time = std::filesystem::last_write_time(file, ec);
+            if (!ec)
+                s = file.string() + "|" + std::to_string(size) + "|" +
+                    std::to_string(time.time_since_epoch().count());
+        } catch (const std::exception&) {
+            // Unresolvable: the system font stands in, under this name.
+        }
+        stamp = fontStamps_.emplace(fontPath, std::move(s)).first;
+    }
+    return "string|" + stamp->second + "|" + key_;
 }
 
 const SdlText::Rendered* SdlText::keepReady(const std::string& fontPath, int pixelSize,

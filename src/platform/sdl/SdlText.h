@@ -20,6 +20,7 @@ class Resources;
 namespace platform::sdl {
 
 struct FontLibrary;
+class StartCache;
 
 class SdlText {
   public:
@@ -57,6 +58,11 @@ class SdlText {
 
     void endFrame();
     size_t cachedCount() const { return cache_.size(); }
+    // How many strings were rendered with a font so far.
+    size_t stringsRendered() const { return rendered_; }
+    // Strings drawn at the last start are taken from `cache` rather than rendered (no font is
+    // opened for them), and those drawn while it records are kept in it. Null: none.
+    void setStartCache(StartCache* cache) { startCache_ = cache; }
 
   private:
     // SDL_ttf, opened by the first string (see SdlLibraries.h); null when it cannot be.
@@ -106,6 +112,11 @@ class SdlText {
     std::unordered_map<std::string, Resting> resting_;
     std::string key_;
     uint64_t frame_ = 1;
+    StartCache* startCache_ = nullptr;
+    size_t rendered_ = 0;
+    // The start cache's name for key_'s string: key_ with the font file's size and time.
+    std::string startKey(const std::string& fontPath);
+    std::map<std::string, std::string> fontStamps_;  // by font path
 };
 
 }  // namespace platform::sdl

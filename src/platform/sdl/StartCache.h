@@ -1,0 +1,98 @@
+#pragma once
+// What the first frame of each screen drew at the last start (the splash, the play screen),
+// kept as finished pixels in the data folder. The next start copies them into textures instead
+// of rasterizing the pictures and rendering the strings again: those, with opening SDL_image
+// and SDL_ttf for them, were over a third of the time to the first play frame. A key names what
+// was drawn and everything its pixels come from (the picture file's bytes, the font file, the
+// size), so a changed file or size is simply not found and is made as before.
+//
+// The pack is one file, read whole at start and replaced (written beside it, then renamed) by a
+// thread of its own when a screen's first frame drew something it did not hold. It is only a
+// cache: a pack that is damaged, or written by another version, is ignored and replaced.
+// Pixels are read back from the textures drawn, which only the software renderer allows; with
+// an accelerated renderer the pack is read but not written.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::sdl {
+
+class StartCache {
+  public:
+    // The pack in `folder` (created when first written). `readable`: the renderer's textures
+    // can be read back (the software renderer), so what is drawn can be kept.
+    StartCache(std::filesystem::path folder, bool readable);
+    ~StartCache();  // waits for a pack being written
+    StartCache(const StartCache&) = delete;
+    StartCache& operator=(const StartCache&) = delete;
+
+    // ARGB8888 rows, w * 4 bytes each.
+    struct Pixels {
+        const uint8_t* argb = nullptr;
+        int w = 0, h = 0;
+    };
+    // The kept pixels of `key`, if the pack holds them at exactly w x h (at any size when w is
+    // negative).
+    bool find(const std::string& key, int w, int h, Pixels& out) const;
+    // A texture of them, made as the renderer's own pictures are (see softReadableTexture),
+    // or nullptr.
+    static SDL_Texture* textureOf(SDL_Renderer* renderer, const Pixels& pixels);
+
+    // Starts a frame. `screen` names the scenes it shows for the first time (empty when none):
+    // what such a frame draws is what the next start will want first.
+    void beginFrame(const std::string& screen);
+    bool recording() const { return !screen_.empty(); }
+    // `key` was drawn this frame from `texture` (w x h): kept for the next start when this is
+    // a screen's first frame. The texture must live until endFrame.
+    void drawn(const std::string& key, SDL_Texture* texture, int w, int h);
+    // Ends the frame: where a screen's first frame drew other things than the pack holds for
+    // it, the pack is written again with them (the other screens' parts kept), a second later.
+    void endFrame();
+
+    // Writes a pack that waits to be written, and waits until it is.
+    void flush();
+    const std::filesystem::path& file() const { return file_; }
+    size_t size() const { return entries_.size(); }
+    // How many packs this run has written.
+    int packsWritten() const { return packsWritten_; }
+
+  private:
+    struct Entry {
+        std::string screen;
+        int w = 0, h = 0;
+        size_t offset = 0;  // of its pixels in bytes_
+    };
+    struct Noted {
+        std::string key;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    // What a screen's first frame drew, waiting to go into the next pack.
+    struct Part {
+        std::string screen, key;
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels;
+    };
+    bool readPack();
+    void writePending();
+    std::filesystem::path folder_, file_;
+    bool readable_;
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::string screen_;
+    std::vector<Noted> noted_;
+    uint64_t frame_ = 0;
+    std::vector<Part> pending_;
+    uint64_t writeAt_ = 0;  // the frame a pending pack is written in
+    std::thread writer_;
+    std::string writeProblem_;  // the writer's, read once it is joined
+    int packsWritten_ = 0;
+};
+
+}  // namespace platform::sdl
