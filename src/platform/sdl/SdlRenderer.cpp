@@ -101,52 +101,60 @@ SdlRenderer::Placement SdlRenderer::place(const GameObject& go, Vec2 sizeWorld,
             -go.rotation()};
 }
 
+void SdlRenderer::makePaper(int w, int h) {
+    // Paper with a faint ink dot every 36 canvas pixels: one colour, and the pixels near a dot
+    // listed with theirs. Worked out once per size; writing it out is then a fill and a scatter.
+    auto argb = [](Color c) {
+        render::Rgba8 b = render::toRgba8(c);
+        return Uint32{b.a} << 24 | Uint32{b.r} << 16 | Uint32{b.g} << 8 | b.b;
+    };
+    paperPlain_ = argb(Color::rgb(kPaper));
+    paperDots_.clear();
+    paperW_ = w, paperH_ = h;
+    Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
+    float unit = static_cast<float>(h) / kCanvasHeight;
+    float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
+    for (float cy = grid / 2; cy < static_cast<float>(h); cy += grid)
+        for (float cx = grid / 2; cx < static_cast<float>(w); cx += grid) {
+            int x0 = std::max(0, static_cast<int>(cx - radius - 1));
+            int x1 = std::min(w - 1, static_cast<int>(cx + radius + 1));
+            int y0 = std::max(0, static_cast<int>(cy - radius - 1));
+            int y1 = std::min(h - 1, static_cast<int>(cy + radius + 1));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    float fx = static_cast<float>(x) + 0.5f - cx;
+                    float fy = static_cast<float>(y) + 0.5f - cy;
+                    float cover =
+                        std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy), 0.0f, 1.0f);
+                    if (cover > 0)
+                        paperDots_.push_back({x, y, argb(Color::lerp(paper, ink, 0.06f * cover))});
+                }
+        }
+}
+
+void SdlRenderer::writePaper(void* pixels, int pitch, int x0, int y0, int clipW, int clipH) const {
+    // The paper's own pixels (x, y) land at (x0 + x, y0 + y), inside clipW x clipH.
+    auto* base = static_cast<unsigned char*>(pixels);
+    auto row = [&](int y) {
+        return reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y0 + y) * pitch) + x0;
+    };
+    const int fromX = std::max(0, -x0), toX = std::min(paperW_, clipW - x0);
+    const int fromY = std::max(0, -y0), toY = std::min(paperH_, clipH - y0);
+    if (fromX >= toX || fromY >= toY) return;
+    std::fill_n(row(fromY) + fromX, toX - fromX, paperPlain_);
+    for (int y = fromY + 1; y < toY; ++y)
+        std::memcpy(row(y) + fromX, row(fromY) + fromX, static_cast<size_t>(toX - fromX) * 4);
+    for (const PaperDot& d : paperDots_)
+        if (d.x >= fromX && d.x < toX && d.y >= fromY && d.y < toY) row(d.y)[d.x] = d.argb;
+}
+
 void SdlRenderer::drawBackground() {
     int w = std::max(1, static_cast<int>(std::lround(vw_)));
     int h = std::max(1, static_cast<int>(std::lround(vh_)));
-    if (!paper_ || paperW_ != w || paperH_ != h) {
+    if (paperW_ != w || paperH_ != h) {
         if (paper_) SDL_DestroyTexture(paper_);
-        paper_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   w, h);
-        paperW_ = w, paperH_ = h;
-        void* locked = nullptr;
-        int pitch = 0;
-        if (paper_ && SDL_LockTexture(paper_, nullptr, &locked, &pitch) == 0) {
-            // Paper with a faint ink dot every 36 canvas pixels, written straight into the
-            // texture. Only the pixels near a dot are computed: this runs at start-up and on
-            // every resize.
-            auto argb = [](Color c) {
-                render::Rgba8 b = render::toRgba8(c);
-                return Uint32{b.a} << 24 | Uint32{b.r} << 16 | Uint32{b.g} << 8 | b.b;
-            };
-            auto row = [&](int y) {
-                return reinterpret_cast<Uint32*>(static_cast<unsigned char*>(locked) +
-                                                 static_cast<size_t>(y) *
-                                                     static_cast<size_t>(pitch));
-            };
-            const Uint32 plain = argb(Color::rgb(kPaper));
-            for (int y = 0; y < h; ++y) std::fill_n(row(y), w, plain);
-            Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
-            float unit = static_cast<float>(h) / kCanvasHeight;
-            float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
-            for (float cy = grid / 2; cy < static_cast<float>(h); cy += grid)
-                for (float cx = grid / 2; cx < static_cast<float>(w); cx += grid) {
-                    int x0 = std::max(0, static_cast<int>(cx - radius - 1));
-                    int x1 = std::min(w - 1, static_cast<int>(cx + radius + 1));
-                    int y0 = std::max(0, static_cast<int>(cy - radius - 1));
-                    int y1 = std::min(h - 1, static_cast<int>(cy + radius + 1));
-                    for (int y = y0; y <= y1; ++y)
-                        for (int x = x0; x <= x1; ++x) {
-                            float fx = static_cast<float>(x) + 0.5f - cx;
-                            float fy = static_cast<float>(y) + 0.5f - cy;
-                            float cover = std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy),
-                                                     0.0f, 1.0f);
-                            if (cover > 0) row(y)[x] = argb(Color::lerp(paper, ink, 0.06f * cover));
-                        }
-                }
-            SDL_UnlockTexture(paper_);
-            SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
-        }
+        paper_ = nullptr;
+        makePaper(w, h);
     }
     SDL_Rect dst{static_cast<int>(std::lround(vx_)), static_cast<int>(std::lround(vy_)), w, h};
     // Only the letterbox bars are cleared: the paper covers the rest (a full clear costs as
@@ -163,6 +171,27 @@ void SdlRenderer::drawBackground() {
     for (const SDL_Rect& b : bars)
         if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (softwareTarget_ && !SDL_GetRenderTarget(renderer_) &&
+        softwareTarget_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        !SDL_MUSTLOCK(softwareTarget_)) {
+        // Written straight into the frame: no 2 MB texture to make (at the first frame) and
+        // copy. A base layer being drawn takes the texture below, with the same pixels.
+        SDL_RenderFlush(renderer_);
+        writePaper(softwareTarget_->pixels, softwareTarget_->pitch, dst.x, dst.y,
+                   softwareTarget_->w, softwareTarget_->h);
+        return;
+    }
+    if (!paper_) {
+        paper_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   w, h);
+        void* locked = nullptr;
+        int pitch = 0;
+        if (paper_ && SDL_LockTexture(paper_, nullptr, &locked, &pitch) == 0) {
+            writePaper(locked, pitch, 0, 0, w, h);
+            SDL_UnlockTexture(paper_);
+            SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
+        }
+    }
     if (paper_) {
         SDL_RenderCopy(renderer_, paper_, nullptr, &dst);
     } else {

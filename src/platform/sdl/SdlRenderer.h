@@ -115,8 +115,18 @@ class SdlRenderer {
     // The 9:16 play area in output pixels and the world-to-screen scale.
     float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0, ppu_ = 1;
     Vec2 cameraPos_{};
+    // The paper: made once per size (makePaper), written into the frame or into its texture
+    // (paper_, made for drawing into a base layer or with an accelerated renderer).
+    struct PaperDot {
+        int x, y;
+        Uint32 argb;
+    };
+    void makePaper(int w, int h);
+    void writePaper(void* pixels, int pitch, int x0, int y0, int clipW, int clipH) const;
     SDL_Texture* paper_ = nullptr;
     int paperW_ = 0, paperH_ = 0;
+    Uint32 paperPlain_ = 0;
+    std::vector<PaperDot> paperDots_;
     struct WorldItem {
         int order;
         int sequence;
