@@ -9,6 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "platform/Log.h"
 #include "platform/sdl/SoftBlend.h"
 
@@ -18,7 +24,7 @@ namespace {
 constexpr char kMagic[4] = {'Q', 'S', 'T', 'P'};
 // Raised whenever what is drawn for a key changes (how a picture is rasterized, a string
 // rendered, the paper made): older packs are then ignored.
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 // The libraries that made the pixels, as the game was built against them.
 constexpr uint32_t kImages =
     SDL_IMAGE_MAJOR_VERSION << 16 | SDL_IMAGE_MINOR_VERSION << 8 | SDL_IMAGE_PATCHLEVEL;
@@ -37,26 +43,22 @@ constexpr uint64_t kStartFrames = 500;
 // moment later, are in it too.
 constexpr uint64_t kWriteAfter = 50;
 
-// Four lanes of a multiply-rotate hash over 8-byte words: quick enough to check a few
-// megabytes at every start, strong enough to tell a torn or damaged file.
+// Fletcher's sums over 8-byte words, in four lanes: a start checks a few megabytes with it at
+// memory speed, and a torn, zeroed or flipped stretch of the file changes it.
 uint64_t checksum(const uint8_t* p, size_t n) {
-    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                        0x27D4EB2F165667C5ull};
-    auto mix = [](uint64_t h, uint64_t w) {
-        h ^= w * 0xC2B2AE3D27D4EB4Full;
-        h = (h << 31) | (h >> 33);
-        return h * 0x9E3779B97F4A7C15ull;
-    };
+    uint64_t a[4] = {1, 2, 3, 4}, b[4] = {0, 0, 0, 0};
     size_t i = 0;
     for (; i + 32 <= n; i += 32)
         for (int k = 0; k < 4; ++k) {
             uint64_t w;
             std::memcpy(&w, p + i + 8 * k, 8);
-            lane[k] = mix(lane[k], w);
+            a[k] += w;
+            b[k] += a[k];
         }
-    uint64_t h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3);
-    for (; i < n; ++i) h = mix(h, p[i]);
-    return mix(h, n);
+    uint64_t h = n;
+    for (int k = 0; k < 4; ++k) h = (h ^ a[k]) * 0x100000001b3ull ^ b[k];
+    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -108,7 +110,8 @@ StartCache::StartCache(std::filesystem::path folder, bool readable)
     : folder_(std::move(folder)), file_(folder_ / "start.pack"), readable_(readable) {
     if (!readPack()) {
         entries_.clear();
-        bytes_.reset();
+        packHold_.reset();
+        pack_ = nullptr;
     }
 }
 
@@ -132,11 +135,28 @@ bool StartCache::readPack() {
         return false;
     };
     if (size < kHeader || size > kMaxPack) return ignored("not a pack");
-    std::ifstream in(file_, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size);
-    if (!in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size)))
-        return ignored("not readable");
-    const uint8_t* p = bytes->data();
+    std::shared_ptr<const void> hold;
+    const uint8_t* p = nullptr;
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    // Mapped: the page cache's own pages, neither zeroed nor copied first.
+    if (int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (at != MAP_FAILED) {
+            hold = std::shared_ptr<const void>(
+                at, [size](const void* m) { ::munmap(const_cast<void*>(m), size); });
+            p = static_cast<const uint8_t*>(at);
+        }
+    }
+#endif
+    if (!p) {
+        std::ifstream in(file_, std::ios::binary);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(size);
+        if (!in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size)))
+            return ignored("not readable");
+        p = bytes->data();
+        hold = std::move(bytes);
+    }
     uint32_t format, images, fonts, count;
     uint64_t sum;
     std::memcpy(&format, p + 4, 4);
@@ -162,15 +182,16 @@ bool StartCache::readPack() {
         entries_[key] = e;
     }
     if (!r.done()) return ignored("damaged");
-    bytes_ = std::move(bytes);
+    packHold_ = std::move(hold);
+    pack_ = p;
     return true;
 }
 
 bool StartCache::find(const std::string& key, int w, int h, Pixels& out) const {
-    if (!bytes_) return false;
+    if (!pack_) return false;
     auto it = entries_.find(key);
     if (it == entries_.end() || (w >= 0 && (it->second.w != w || it->second.h != h))) return false;
-    out = {bytes_->data() + it->second.offset, it->second.w, it->second.h};
+    out = {pack_ + it->second.offset, it->second.w, it->second.h};
     return true;
 }
 
@@ -192,7 +213,8 @@ void StartCache::beginFrame(const std::string& screen) {
     if (frame_ == kStartFrames + 1) {
         // Past the start: what the pack held is not asked for again.
         flush();
-        bytes_.reset();
+        packHold_.reset();
+        pack_ = nullptr;
         entries_.clear();
     }
 }
@@ -281,7 +303,7 @@ void StartCache::writePending() {
                            [&](const Part& p) { return p.screen == screen; });
     };
     for (const auto& [key, e] : entries_)
-        if (!redrawn(e.screen)) add(e.screen, key, e.w, e.h, bytes_->data() + e.offset);
+        if (!redrawn(e.screen)) add(e.screen, key, e.w, e.h, pack_ + e.offset);
     for (const Part& p : parts) add(p.screen, p.key, p.w, p.h, p.pixels.data());
     uint8_t* head = out->data();
     std::memcpy(head, kMagic, 4);
@@ -291,7 +313,8 @@ void StartCache::writePending() {
     std::memcpy(head + 16, &count, 4);
     const uint64_t sum = checksum(head + kHeader, out->size() - kHeader);
     std::memcpy(head + 20, &sum, 8);
-    bytes_ = out;
+    packHold_ = out;
+    pack_ = out->data();
     entries_ = std::move(entries);
     ++packsWritten_;
 

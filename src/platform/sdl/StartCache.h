@@ -66,7 +66,7 @@ class StartCache {
     struct Entry {
         std::string screen;
         int w = 0, h = 0;
-        size_t offset = 0;  // of its pixels in bytes_
+        size_t offset = 0;  // of its pixels in the pack
     };
     struct Noted {
         std::string key;
@@ -83,7 +83,9 @@ class StartCache {
     void writePending();
     std::filesystem::path folder_, file_;
     bool readable_;
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    // The pack's bytes (the file mapped, or a pack made this run), and what keeps them.
+    std::shared_ptr<const void> packHold_;
+    const uint8_t* pack_ = nullptr;
     std::unordered_map<std::string, Entry> entries_;
     std::string screen_;
     std::vector<Noted> noted_;
