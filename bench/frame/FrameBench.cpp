@@ -34,6 +34,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/StartCache.h"
 #include "platform/ui/ScrollList.h"
 #include "screens/GamePlayManager.h"
 
@@ -72,12 +73,16 @@ struct Game {
     std::unique_ptr<platform::sdl::SdlFrontEnd> frontEnd;
     std::unique_ptr<platform::sdl::SdlDevice> device;
     std::unique_ptr<platform::World> world;
+    std::unique_ptr<platform::sdl::StartCache> startCache;
     std::unique_ptr<platform::sdl::SdlRenderer> renderer;
     std::filesystem::path data;
     double lastTick = 0, lastFrame = 0;
-    bool draw = true;  // false: the world's logic alone
+    bool draw = true;    // false: the world's logic alone
+    bool shown = false;  // the last frame was drawn
 
-    explicit Game(const std::string& name) {
+    // `startCache`: the folder of the start cache, as the game keeps it in its data folder
+    // (none: every start is the first).
+    explicit Game(const std::string& name, const std::filesystem::path& startCacheDir = {}) {
         platform::sdl::FrontEndOptions o;
         o.headless = true;
         std::string error;
@@ -95,11 +100,16 @@ struct Game {
         world = std::make_unique<platform::World>(
             platform::WorldServices{&clock, device.get(), &settings, &resources, &audio, &input});
         renderer = std::make_unique<platform::sdl::SdlRenderer>(frontEnd->renderer(), resources);
+        if (!startCacheDir.empty()) {
+            startCache = std::make_unique<platform::sdl::StartCache>(startCacheDir, true);
+            renderer->setStartCache(startCache.get());
+        }
         world->setInputSource(nullptr);
         game::Start(*world, {});
     }
     ~Game() {
         renderer.reset();
+        startCache.reset();
         world.reset();
         std::filesystem::remove_all(data);
     }
@@ -108,7 +118,9 @@ struct Game {
         clock.advance(1.0 / 50.0);
         world->Tick();
         double t1 = cpuSeconds();
-        if (draw) {
+        // As the game does: the frame that builds a scene is not drawn.
+        shown = draw && !world->sceneAwaitsFirstFrame();
+        if (shown) {
             renderer->render(*world, &device->toast(), clock.now());
             frontEnd->present();
         }
@@ -170,16 +182,34 @@ std::string onScreen(GamePlayManager* gp) {
 // Frames of the bot playing: mid-stroke, won (gems flying to the counter) and the rest; of the
 // rest, those with the daily gift, the gift box, the pen shop or the free gems over the level
 // (the bot claims the gift past level 3, buys a pen and takes an offer past 10 wins).
+// The game is started twice, as a player starts it again: the first start's first play frame
+// is reported apart (its pictures and strings are made then), the bot plays the second, whose
+// first frames come from the start cache the first one left.
 void botScreens(Report& report, int levels) {
-    Game g("bot");
+    const auto cacheDir = std::filesystem::temp_directory_path() /
+                          ("quillora-frame-bench-start-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cacheDir);
+    {
+        Game first("first-start", cacheDir);
+        first.untilPlaying();
+        while (!first.shown) first.frame();
+        report.add("first play frame of the first start", {first.lastFrame});
+        for (int i = 0; i < 60; ++i) first.frame();
+    }
+    Game g("bot", cacheDir);
     Bot bot(*g.world, levels);
     g.world->setInputSource(&bot);
     std::vector<double> stroke, win, play, over;
+    size_t made = 0, rendered = 0;  // pictures and strings made so far (for --slow)
     for (int i = 0; i < 200000 && !bot.finished(); ++i) {
         g.frame();
+        const size_t madeNow = g.renderer->pictures().vectorRastersMade();
+        const size_t renderedNow = g.renderer->text().stringsRendered();
+        const size_t newPictures = madeNow - made, newStrings = renderedNow - rendered;
+        made = madeNow, rendered = renderedNow;
         DrawLine* line = g.world->FindObjectOfType<DrawLine>();
         LevelManager* lm = GamePlayManager::Existing() ? LevelManager::Current() : nullptr;
-        if (!lm) continue;
+        if (!lm || !g.shown) continue;
         if (lm->isWin)
             win.push_back(g.lastFrame);
         else if (line && line->currentLine)
@@ -195,17 +225,20 @@ void botScreens(Report& report, int levels) {
              shown(gp->popupFreeGem)))
             over.push_back(g.lastFrame);
         if (g_slowMs > 0 && g.lastFrame * 1e3 > g_slowMs)
-            std::printf("slow frame %d: %.2f ms (tick %.2f) level %d %s %s\n", i, g.lastFrame * 1e3,
-                        g.lastTick * 1e3, gp->currentLevel,
-                        lm->isWin                     ? "win"
-                        : (line && line->currentLine) ? "stroke"
-                                                      : "play",
-                        onScreen(gp).c_str());
+            std::printf(
+                "slow frame %d: %.2f ms (tick %.2f, %zu pictures and %zu strings made) "
+                "level %d %s %s\n",
+                i, g.lastFrame * 1e3, g.lastTick * 1e3, newPictures, newStrings, gp->currentLevel,
+                lm->isWin                     ? "win"
+                : (line && line->currentLine) ? "stroke"
+                                              : "play",
+                onScreen(gp).c_str());
     }
     report.add("level, mid-stroke (bot)", stroke);
     report.add("level won, gems flying (bot)", win);
     report.add("level, between strokes (bot)", play);
     report.add("  of which gift, pen shop or offers open", over);
+    std::filesystem::remove_all(cacheDir);
 }
 
 // Each popup and menu screen opened over the play screen, its opening animation included.
@@ -403,6 +436,12 @@ int main(int argc, char** argv) {
         if (r.s.count == 0) {
             std::printf("  %-58s no frames\n", r.screen.c_str());
             report.ok = false;
+            continue;
+        }
+        if (r.screen.rfind("first play frame", 0) == 0) {
+            // Part of the start, held to the start-up budget (bench/startup).
+            std::printf("  %-58s %10.3f ms  (part of the first start)\n", r.screen.c_str(),
+                        r.s.max * 1e3);
             continue;
         }
         if (r.screen.rfind("stroke,", 0) == 0) {
