@@ -3,7 +3,7 @@
 // growing to 10,000 points. Prints median, p99 and max per screen, and the budgets they are
 // held to; the exit status is 1 when a budget is missed.
 //
-//   frame_bench [--quick] [--slow MS] [bot] [popups] [stroke] [logic]
+//   frame_bench [--quick] [--slow MS] [--only POPUP] [bot] [popups] [stroke] [logic]
 // --quick plays fewer levels and grows a 3,000-point stroke; naming parts runs only those;
 // --slow lists the bot's frames over MS milliseconds with what was on screen, and the popups'.
 #include <SDL.h>
@@ -158,6 +158,7 @@ struct Report {
     }
 };
 
+std::string g_only;  // --only NAME: of the popups, that one alone (perf of one screen)
 double g_slowMs = 0;  // --slow MS: lists the bot's frames over MS with what is on screen
 
 // The screens over the play screen that are open, by short names.
@@ -296,6 +297,7 @@ void popupScreens(Report& report) {
     // (those frames are not timed).
     constexpr int kSettle = 50;
     for (const Popup& p : popups) {
+        if (!g_only.empty() && g_only != p.name) continue;
         Game g("popup");
         if (!g.untilPlaying()) continue;
         for (int i = 0; i < kSettle; ++i) g.frame();
@@ -313,6 +315,7 @@ void popupScreens(Report& report) {
         report.add(p.name, times);
     }
 
+    if (!g_only.empty() && g_only != "level list") return;
     // The level list, scrolled back and forth through all its rows.
     Game g("levels");
     if (!g.untilPlaying()) return;
@@ -409,6 +412,8 @@ int main(int argc, char** argv) {
             quick = true;
         else if (std::strcmp(argv[i], "--slow") == 0 && i + 1 < argc)
             g_slowMs = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            g_only = argv[++i];
         else
             parts.push_back(argv[i]);
     }

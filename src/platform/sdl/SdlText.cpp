@@ -263,7 +263,7 @@ std::string SdlText::startKey(const std::string& fontPath) {
             auto time = std::filesystem::last_write_time(file, ec);
             if (!ec)
                 s = file.string() + "|" + std::to_string(size) + "|" +
-                    std::to_string(time.time_since_epoch().count());
+                    std::to_string(static_cast<long long>(time.time_since_epoch().count()));
         } catch (const std::exception&) {
             // Unresolvable: the system font stands in, under this name.
         }
