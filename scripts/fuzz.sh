@@ -45,6 +45,13 @@ fuzzers=(tests/fuzz/FuzzNrbfReader.cpp tests/fuzz/FuzzDecryptRead.cpp tests/fuzz
 for src in "${save_sources[@]}" tools/profile/ProfileJson.cpp "${platform_sources[@]}" "${fuzzers[@]}"; do
   compile "$src"
 done
+# The start cache's reader, with the SDL headers (its pixels become textures).
+read -r -a sdl_flags <<<"$(pkg-config --cflags sdl2 SDL2_image SDL2_ttf)"
+start_sources=(src/platform/sdl/StartCache.cpp src/platform/sdl/SoftBlend.cpp tests/fuzz/FuzzStartPack.cpp)
+saved_flags=("${flags[@]}")
+flags+=("${sdl_flags[@]}")
+for src in "${start_sources[@]}"; do compile "$src"; done
+flags=("${saved_flags[@]}")
 # A failed compile fails the script (set -e) once its job is waited for.
 while [ "$running" -gt 0 ]; do
   wait -n
@@ -67,11 +74,14 @@ link fuzz_profile_json "$(obj_of tests/fuzz/FuzzProfileJson.cpp)" "$profile_json
   "${save_objects[@]}" -lcrypto
 link fuzz_template_loader "$(obj_of tests/fuzz/FuzzTemplateLoader.cpp)" "${platform_objects[@]}" \
   -lbox2d -lsqlite3
+start_objects=()
+for src in "${start_sources[@]}"; do start_objects+=("$(obj_of "$src")"); done
+link fuzz_start_pack "${start_objects[@]}" "${platform_objects[@]}" -lSDL2 -lbox2d -lsqlite3
 # The seed maker is an ordinary program (its own main), with the sanitizers but no fuzzer.
 clang++ -fsanitize=address,undefined "$(obj_of tests/fuzz/MakeSeeds.cpp)" "$profile_json" \
   "${save_objects[@]}" -lcrypto -o "$out/make_seeds"
 
-targets=(nrbf_reader decrypt_read profile_json template_loader)
+targets=(nrbf_reader decrypt_read profile_json template_loader start_pack)
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus_$target" "$out/seeds_$target"
 done
@@ -79,6 +89,11 @@ done
 find content/templates -name '*.json' | while read -r f; do
   cp "$f" "$out/seeds_template_loader/$(echo "$f" | tr / _)"
 done
+# A pack after its header: the count, then a 1 x 1 picture and a 2 x 1 string.
+printf '\x02\0\0\0\x08\0\0\0GamePlay\x05\0\0\0a.svg\x01\0\0\0\x01\0\0\0RGBA' \
+  >"$out/seeds_start_pack/two_entries"
+printf '\x08\0\0\0GamePlay\x03\0\0\0abc\x02\0\0\0\x01\0\0\0RGBArgba' \
+  >>"$out/seeds_start_pack/two_entries"
 
 # The targets run side by side, as many at once as there are cores (each libFuzzer run is one
 # thread); their reports follow in order.

@@ -1,8 +1,5 @@
 #include "platform/sdl/StartCache.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -22,16 +19,9 @@ namespace platform::sdl {
 namespace {
 
 constexpr char kMagic[4] = {'Q', 'S', 'T', 'P'};
-// Raised whenever what is drawn for a key changes (how a picture is rasterized, a string
-// rendered, the paper made): older packs are then ignored.
-constexpr uint32_t kFormat = 2;
-// The libraries that made the pixels, as the game was built against them.
-constexpr uint32_t kImages =
-    SDL_IMAGE_MAJOR_VERSION << 16 | SDL_IMAGE_MINOR_VERSION << 8 | SDL_IMAGE_PATCHLEVEL;
-constexpr uint32_t kFonts =
-    SDL_TTF_MAJOR_VERSION << 16 | SDL_TTF_MINOR_VERSION << 8 | SDL_TTF_PATCHLEVEL;
 // Magic, format, the two library versions, entry count, checksum of the rest.
-constexpr size_t kHeader = 4 + 4 + 4 + 4 + 4 + 8;
+constexpr size_t kHeader = StartCache::kHeaderSize;
+static_assert(kHeader == 4 + 4 + 4 + 4 + 4 + 8);
 // What one start keeps at most: a screen of pictures and strings is a few megabytes.
 constexpr size_t kMaxPack = size_t{48} << 20;
 constexpr int kMaxSide = 4096;
@@ -45,7 +35,7 @@ constexpr uint64_t kWriteAfter = 50;
 
 // Fletcher's sums over 8-byte words, in four lanes: a start checks a few megabytes with it at
 // memory speed, and a torn, zeroed or flipped stretch of the file changes it.
-uint64_t checksum(const uint8_t* p, size_t n) {
+uint64_t fletcher(const uint8_t* p, size_t n) {
     uint64_t a[4] = {1, 2, 3, 4}, b[4] = {0, 0, 0, 0};
     size_t i = 0;
     for (; i + 32 <= n; i += 32)
@@ -157,6 +147,23 @@ bool StartCache::readPack() {
         p = bytes->data();
         hold = std::move(bytes);
     }
+    if (const char* why = parse(p, size, entries_)) {
+        entries_.clear();
+        return *why ? ignored(why) : false;  // another version's pack is replaced silently
+    }
+    packHold_ = std::move(hold);
+    pack_ = p;
+    return true;
+}
+
+uint64_t StartCache::checksum(const uint8_t* bytes, size_t size) {
+    return fletcher(bytes, size);
+}
+
+const char* StartCache::parse(const uint8_t* p, size_t size,
+                              std::unordered_map<std::string, Entry>& entries) {
+    entries.clear();
+    if (size < kHeader || size > kMaxPack) return "not a pack";
     uint32_t format, images, fonts, count;
     uint64_t sum;
     std::memcpy(&format, p + 4, 4);
@@ -164,10 +171,9 @@ bool StartCache::readPack() {
     std::memcpy(&fonts, p + 12, 4);
     std::memcpy(&count, p + 16, 4);
     std::memcpy(&sum, p + 20, 8);
-    if (std::memcmp(p, kMagic, 4) != 0) return ignored("not a pack");
-    // Another version's pack is replaced without a word: that is what a new version does.
-    if (format != kFormat || images != kImages || fonts != kFonts) return false;
-    if (checksum(p + kHeader, size - kHeader) != sum) return ignored("damaged");
+    if (std::memcmp(p, kMagic, 4) != 0) return "not a pack";
+    if (format != kFormat || images != kImages || fonts != kFonts) return "";
+    if (fletcher(p + kHeader, size - kHeader) != sum) return "damaged";
     Reader r(p + kHeader, size - kHeader);
     for (uint32_t i = 0; i < count; ++i) {
         Entry e;
@@ -175,16 +181,14 @@ bool StartCache::readPack() {
         uint32_t w, h;
         if (!r.name(e.screen) || !r.name(key) || !r.u32(w) || !r.u32(h) || w < 1 || h < 1 ||
             w > kMaxSide || h > kMaxSide)
-            return ignored("damaged");
+            return "damaged";
         e.w = static_cast<int>(w), e.h = static_cast<int>(h);
         e.offset = kHeader + r.at();
-        if (!r.skip(size_t{w} * h * 4)) return ignored("damaged");
-        entries_[key] = e;
+        if (!r.skip(size_t{w} * h * 4)) return "damaged";
+        entries[key] = e;
     }
-    if (!r.done()) return ignored("damaged");
-    packHold_ = std::move(hold);
-    pack_ = p;
-    return true;
+    if (!r.done()) return "damaged";
+    return nullptr;
 }
 
 bool StartCache::find(const std::string& key, int w, int h, Pixels& out) const {
@@ -311,7 +315,7 @@ void StartCache::writePending() {
     std::memcpy(head + 8, &kImages, 4);
     std::memcpy(head + 12, &kFonts, 4);
     std::memcpy(head + 16, &count, 4);
-    const uint64_t sum = checksum(head + kHeader, out->size() - kHeader);
+    const uint64_t sum = fletcher(head + kHeader, out->size() - kHeader);
     std::memcpy(head + 20, &sum, 8);
     packHold_ = out;
     pack_ = out->data();

@@ -12,6 +12,8 @@
 // Pixels are read back from the textures drawn, which only the software renderer allows; with
 // an accelerated renderer the pack is read but not written.
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -62,12 +64,31 @@ class StartCache {
     // How many packs this run has written.
     int packsWritten() const { return packsWritten_; }
 
-  private:
+    // What the pack says of one key.
     struct Entry {
         std::string screen;
         int w = 0, h = 0;
         size_t offset = 0;  // of its pixels in the pack
     };
+    // Reads a pack's bytes into `entries`, every length checked against what is left. Null when
+    // they are a pack of this format; else why not ("not a pack", "damaged", or "" for a pack
+    // of another format or library version).
+    static const char* parse(const uint8_t* bytes, size_t size,
+                             std::unordered_map<std::string, Entry>& entries);
+    // The checksum a pack's header holds, of the bytes after the header.
+    static uint64_t checksum(const uint8_t* bytes, size_t size);
+    // The header: "QSTP", the format, the SDL_image and SDL_ttf versions the game was built
+    // against, the entry count (u32 each) and the checksum (u64). The format is raised whenever
+    // what is drawn for a key changes (how a picture is rasterized, a string rendered): older
+    // packs are then replaced.
+    static constexpr size_t kHeaderSize = 28;
+    static constexpr uint32_t kFormat = 2;
+    static constexpr uint32_t kImages =
+        SDL_IMAGE_MAJOR_VERSION << 16 | SDL_IMAGE_MINOR_VERSION << 8 | SDL_IMAGE_PATCHLEVEL;
+    static constexpr uint32_t kFonts =
+        SDL_TTF_MAJOR_VERSION << 16 | SDL_TTF_MINOR_VERSION << 8 | SDL_TTF_PATCHLEVEL;
+
+  private:
     struct Noted {
         std::string key;
         SDL_Texture* texture = nullptr;
