@@ -1014,8 +1014,12 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
             SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
             if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h) {
-                const int sw = std::max(part.w, layerScaled_ ? layerScaled_->w : 0);
-                const int sh = std::max(part.h, layerScaled_ ? layerScaled_->h : 0);
+                // The frame's size at once: grown with a popup scaling in, it was made again
+                // (its pages cleared) on nearly every frame of the opening.
+                const int sw =
+                    std::max({part.w, softwareTarget_->w, layerScaled_ ? layerScaled_->w : 0});
+                const int sh =
+                    std::max({part.h, softwareTarget_->h, layerScaled_ ? layerScaled_->h : 0});
                 if (layerScaled_) SDL_FreeSurface(layerScaled_);
                 layerScaled_ =
                     SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
