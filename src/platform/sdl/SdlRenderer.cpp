@@ -892,6 +892,9 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     // frame, and what changes after its first frame is taken out again.
     const size_t n = layerItems_.size();
     layerKeys_.clear();
+    // Shown at its rest size from its first frame (not scaling in): that frame draws all of
+    // it anyway, and the layer costs little more; made later, it was one more slow frame.
+    const bool shownAtRest = root.last.empty() && layerScale_ == 1;
     std::vector<int> held(n, root.last.empty() ? kLayerHeld : 0);
     for (size_t i = 0; i < n; ++i) {
         layerKeys_.push_back(keyOf(layerItems_[i]));
@@ -950,7 +953,8 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             // until it has held a while: a layer costs more than one drawing, and a press is
             // released a few frames later.
             continue;
-        } else if ((!picturesReady(run.first, run.count) ||
+        } else if (!shownAtRest &&
+                   (!picturesReady(run.first, run.count) ||
                     (!frameHasTime() && root.waitFrames < kTimeWaitFrames)) &&
                    ++root.waitFrames < kOpeningFrames) {
             // Made on a later frame, once its pictures are made at their rest size (on the
