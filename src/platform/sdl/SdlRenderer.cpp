@@ -1293,18 +1293,16 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     float scale = 1;
     const bool oneLine = txt.text.find('\n') == std::string::npos;
     if (fromRest_) {
-        // Scaled from its rendering at rest when that is made, chosen as at rest: one line
-        // unless that is wider than its box.
+        // Scaled from its rendering at rest, chosen as at rest: one line unless that is wider
+        // than its box. Rendered now if it is not yet: the layer needs it at that size soon.
         const int restPx = static_cast<int>(
             std::lround(txt.fontSize * std::abs(s.y) * ppu_ * look.scale / layerScale_));
         const int restW = static_cast<int>(p.size.x / layerScale_);
-        const SdlText::Rendered* one = oneLine && restPx >= 1
-                                           ? text_.cached(txt.font, restPx, txt.text, 0, align, rgb)
-                                           : nullptr;
-        if (one && one->w <= restW)
-            r = one;
-        else if ((one || !oneLine) && restPx >= 1 && restW >= restPx)
-            r = text_.cached(txt.font, restPx, txt.text, restW, align, rgb);
+        if (restPx >= 1) {
+            r = oneLine ? text_.get(txt.font, restPx, txt.text, 0, align, rgb) : nullptr;
+            if ((!r || r->w > restW) && restW >= restPx)
+                r = text_.get(txt.font, restPx, txt.text, restW, align, rgb);
+        }
         if (r) scale = static_cast<float>(px) / static_cast<float>(restPx);
     }
     const bool fromRestText = r != nullptr;

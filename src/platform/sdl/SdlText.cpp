@@ -300,17 +300,6 @@ const SdlText::Rendered* SdlText::keepReady(const std::string& fontPath, int pix
     return &item.r;
 }
 
-const SdlText::Rendered* SdlText::cached(const std::string& fontPath, int pixelSize,
-                                         const std::string& text, int wrapWidth, Align align,
-                                         SDL_Color colour) {
-    if (text.empty() || pixelSize <= 0) return nullptr;
-    makeKey(fontPath, std::min(pixelSize, 1000), text, wrapWidth, align, colour);
-    auto it = cache_.find(key_);
-    if (it == cache_.end()) return nullptr;
-    it->second.lastUsed = frame_;
-    return &it->second.r;
-}
-
 int SdlText::measure(const std::string& fontPath, int pixelSize, const std::string& text) {
     TTF_Font* f = font(fontPath, std::max(1, pixelSize));
     int w = 0, h = 0;

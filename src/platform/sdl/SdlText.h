@@ -53,9 +53,6 @@ class SdlText {
     const Rendered* keepReady(const std::string& font, int pixelSize, const std::string& text,
                               int wrapWidth, Align align, SDL_Color colour, int frames,
                               bool mayRender, bool& rendered);
-    // As get, but never renders: nullptr unless that string is rendered already.
-    const Rendered* cached(const std::string& font, int pixelSize, const std::string& text,
-                           int wrapWidth, Align align, SDL_Color colour);
     // Width of one line of text in pixels, without rendering it.
     int measure(const std::string& font, int pixelSize, const std::string& text);
 
