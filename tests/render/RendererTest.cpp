@@ -729,6 +729,37 @@ TEST_F(PopupLayerTest, ScalingPanelMakesNoPicturesAtTheSizesItPasses) {
     EXPECT_EQ(pictures.rasterCount(), before);
 }
 
+// While its layer waits for a frame with time, an opening popup is drawn directly: from the
+// pictures and strings made at its rest size, scaled, not made again at each size it passes
+// (each new size of a string cost its opening frames up to a millisecond).
+TEST_F(PopupLayerTest, OpeningDrawnDirectlyMakesNothingAtTheSizesItPasses) {
+    h.frames(5);  // shown at rest once: its pictures and strings made at their own sizes
+    panel->SetActive(false);
+    h.frames(5);
+    auto& pictures = h.renderer->pictures();
+    const size_t rasters = pictures.rasterCount();
+    const size_t strings = h.renderer->text().cachedCount();
+    h.renderer->setLayerTimeLeft(0);
+    panel->SetActive(true);
+    for (float s : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 1.1f}) {
+        SCOPED_TRACE(s);
+        panel->setLocalScale({s, s, 1});
+        h.frame();
+        if (s < 0.4f) {
+            EXPECT_EQ(h.renderer->stats().images, 5) << "drawn directly, every part";
+            EXPECT_EQ(h.renderer->stats().texts, 2);
+        }
+    }
+    EXPECT_EQ(pictures.rasterCount(), rasters) << "a picture made at a size it passed";
+    EXPECT_EQ(h.renderer->text().cachedCount(), strings) << "a string rendered at a size it passed";
+    // At rest, the same pixels as ever.
+    h.renderer->setLayerTimeLeft(1e9);
+    panel->setLocalScale({1, 1, 1});
+    h.frames(3);
+    render_test::Diff d = againstDirect();
+    EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+}
+
 TEST_F(PopupLayerTest, ScalingPanelIsItsLayerScaledAboutItsCentre) {
     h.frames(5);
     for (float s : {0.3f, 0.75f, 1.1f}) {

@@ -267,6 +267,7 @@ void SdlRenderer::keepTextReady(const Text& txt, Vec3 s) {
 
 void SdlRenderer::keepHiddenReady(const GameObject& go, Vec3 scale) {
     const Vec3 s = restScale(scale, go);
+    if (enabledComponent<DrawnAsLayer>(go)) layeredHidden_ = true;
     for (auto& c : go.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const Image*>(c.get())) {
@@ -497,6 +498,7 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     for (const auto& c : canvases_) drawCanvasTree(*c.go, Look{});
     if (toast) drawToast(*toast, now);
     renderPendingText();
+    prepareLayerSurfaces();
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
         if (it->second.lastFrame == frame_) {
             ++it;
@@ -519,7 +521,10 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     // game does not carry them between popups.
     if (!layerRoots_.empty()) {
         lastLayered_ = frame_;
-    } else if (frame_ - lastLayered_ > kLayerSurfacesKept) {
+    } else if (frame_ - lastLayered_ > kLayerSurfacesKept && !spareLayers_.empty() &&
+               !(spareLayers_.size() == 1 && layeredHidden_)) {
+        // What the next popup needs first is kept while one is hidden (see
+        // prepareLayerSurfaces); the rest goes.
         releaseLayerSurfaces();
     }
     ++frame_;
@@ -599,6 +604,7 @@ constexpr int kLayerRetries = 3;
 // Frames a popup's runs wait, at most, for a frame with the time to make their layers and
 // for their pictures at rest size; past them they are made in whatever frame.
 constexpr int kOpeningFrames = 30;
+constexpr int kTimeWaitFrames = 3;
 }  // namespace
 
 bool SdlRenderer::picturesReady(size_t first, size_t count) {
@@ -759,6 +765,24 @@ void SdlRenderer::releaseLayerSurfaces() {
     layerCanvas_ = layerScaled_ = nullptr;
 }
 
+void SdlRenderer::prepareLayerSurfaces() {
+    if (!softwareTarget_ || !layeredHidden_ || !layerRoots_.empty()) return;
+    const int w = softwareTarget_->w, h = softwareTarget_->h;
+    const bool canvas = layerCanvas_ && layerCanvas_->w == w && layerCanvas_->h == h;
+    const bool spare = std::any_of(spareLayers_.begin(), spareLayers_.end(),
+                                   [&](SDL_Surface* s) { return s->w >= w && s->h >= h; });
+    if (canvas && spare) return;
+    // Each costs about a millisecond (its pages), so one a frame and only in a quick one.
+    if (workMs() - renderWorkStart_ >= layerLeftMs_) return;
+    if (!canvas) {
+        if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
+        layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        return;
+    }
+    // Made cleared, so its pages are all written now.
+    spareLayer(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+}
+
 SDL_Surface* SdlRenderer::layerSurface(int w, int h) {
     // The smallest spare that holds it.
     auto best = spareLayers_.end();
@@ -868,6 +892,9 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
     // frame, and what changes after its first frame is taken out again.
     const size_t n = layerItems_.size();
     layerKeys_.clear();
+    // Shown at its rest size from its first frame (not scaling in): that frame draws all of
+    // it anyway, and the layer costs little more; made later, it was one more slow frame.
+    const bool shownAtRest = root.last.empty() && layerScale_ == 1;
     std::vector<int> held(n, root.last.empty() ? kLayerHeld : 0);
     for (size_t i = 0; i < n; ++i) {
         layerKeys_.push_back(keyOf(layerItems_[i]));
@@ -926,10 +953,14 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             // until it has held a while: a layer costs more than one drawing, and a press is
             // released a few frames later.
             continue;
-        } else if ((!frameHasTime() || !picturesReady(run.first, run.count)) &&
+        } else if (!shownAtRest &&
+                   (!picturesReady(run.first, run.count) ||
+                    (!frameHasTime() && root.waitFrames < kTimeWaitFrames)) &&
                    ++root.waitFrames < kOpeningFrames) {
             // Made on a later frame, once its pictures are made at their rest size (on the
-            // worker, not in this frame): this one is drawn directly.
+            // worker, not in this frame): this one is drawn directly. A frame with time is
+            // waited for only a few frames: drawn directly while it grows, a large popup costs
+            // more each frame than its layer.
             waiting = true;
             continue;
         } else if (!makeLayer(layer, run.first, run.count)) {
@@ -987,8 +1018,12 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
             SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
             if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h) {
-                const int sw = std::max(part.w, layerScaled_ ? layerScaled_->w : 0);
-                const int sh = std::max(part.h, layerScaled_ ? layerScaled_->h : 0);
+                // The frame's size at once: grown with a popup scaling in, it was made again
+                // (its pages cleared) on nearly every frame of the opening.
+                const int sw =
+                    std::max({part.w, softwareTarget_->w, layerScaled_ ? layerScaled_->w : 0});
+                const int sh =
+                    std::max({part.h, softwareTarget_->h, layerScaled_ ? layerScaled_->h : 0});
                 if (layerScaled_) SDL_FreeSurface(layerScaled_);
                 layerScaled_ =
                     SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -998,7 +1033,9 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 layOverArgb8888(softwareTarget_, whole, layerScaled_, part, x0, y0);
             continue;
         }
+        fromRest_ = layerScale_ != 1;
         drawLayerItem(layerItems_[i], layerItems_[i].look);
+        fromRest_ = false;
         ++i;
     }
     return true;
@@ -1064,11 +1101,17 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
     const int w = std::max(1, static_cast<int>(std::lround(drawn.size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
     noteDrawn(drawn.centre, drawn.size, drawn.angle, drawn.centre);
-    if (!pictures_.get(sprite, w, h, shine, pic)) {
+    int askW = w, askH = h;
+    if (fromRest_) {
+        const int rw = std::max(1, static_cast<int>(std::lround(drawn.size.x / layerScale_)));
+        const int rh = std::max(1, static_cast<int>(std::lround(drawn.size.y / layerScale_)));
+        if (pictures_.ready(sprite, rw, rh)) askW = rw, askH = rh;
+    }
+    if (!pictures_.get(sprite, askW, askH, shine, pic)) {
         ++inexact_, ++missing_;
         return;
     }
-    if (!pic.fallback && (pic.w != w || pic.h != h)) ++inexact_;
+    if (!pic.fallback && (pic.w != askW || pic.h != askH)) ++inexact_;
     if (noting_ && !pic.fallback) layerPictures_.push_back({sprite, pic.w, pic.h});
     SDL_Color c = pic.fallback ? SDL_Color{255, 255, 255, 255} : sdlColour(tint);
     SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
@@ -1248,9 +1291,23 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     const SDL_Color rgb{c.r, c.g, c.b, 255};
     // A string changing size (a popup scaling in) is drawn scaled from a size rendered before.
     float scale = 1;
-    if (txt.text.find('\n') == std::string::npos)
-        r = text_.getSizing(txt.font, px, txt.text, 0, align, rgb, scale);
-    if ((!r || r->w * scale > boxW) && boxW >= px)
+    const bool oneLine = txt.text.find('\n') == std::string::npos;
+    if (fromRest_) {
+        // Scaled from its rendering at rest, chosen as at rest: one line unless that is wider
+        // than its box. Rendered now if it is not yet: the layer needs it at that size soon.
+        const int restPx = static_cast<int>(
+            std::lround(txt.fontSize * std::abs(s.y) * ppu_ * look.scale / layerScale_));
+        const int restW = static_cast<int>(p.size.x / layerScale_);
+        if (restPx >= 1) {
+            r = oneLine ? text_.get(txt.font, restPx, txt.text, 0, align, rgb) : nullptr;
+            if ((!r || r->w > restW) && restW >= restPx)
+                r = text_.get(txt.font, restPx, txt.text, restW, align, rgb);
+        }
+        if (r) scale = static_cast<float>(px) / static_cast<float>(restPx);
+    }
+    const bool fromRestText = r != nullptr;
+    if (!r && oneLine) r = text_.getSizing(txt.font, px, txt.text, 0, align, rgb, scale);
+    if (!fromRestText && (!r || r->w * scale > boxW) && boxW >= px)
         r = text_.getSizing(txt.font, px, txt.text, boxW, align, rgb, scale);
     if (!r || scale != 1) ++inexact_;
     if (!r) {

@@ -253,6 +253,15 @@ class SdlRenderer {
     SDL_Surface* layerSurface(int w, int h);
     void spareLayer(SDL_Surface* s);
     void releaseLayerSurfaces();
+    // The canvas and one frame-sized spare made (their pages touched) in a frame with time to
+    // spare while a popup drawn as layers is hidden: made in the frame that opens it, they cost
+    // it a millisecond or two.
+    void prepareLayerSurfaces();
+    bool layeredHidden_ = false;  // a hidden screen holds a subtree drawn as layers
+    // While a layered popup scales and parts of it are drawn directly: its pictures and strings
+    // are drawn scaled from those made at its rest size (kept ready while it was hidden), not
+    // made again at every size it passes through.
+    bool fromRest_ = false;
     static constexpr uint64_t kLayerSurfacesKept = 100;  // frames with no popup layered
     uint64_t lastLayered_ = 0;
     int inexact_ = 0;  // pictures and strings drawn from another size, or not drawn
