@@ -218,7 +218,7 @@ void SdlPictures::load(const std::string& path, Entry& e) {
         std::string bytes;
         if (!readAll(in, bytes)) throw std::runtime_error("not readable");
         if (endsWith(path, ".svg")) {
-            auto size = render::readPictureSize(file);
+            auto size = render::pictureSizeOf(bytes);
             if (!size) throw std::runtime_error("not an SVG picture");
             // The rest of the file is proven when it is first rasterized (see get).
             e.kind = Entry::Kind::Vector;

@@ -86,6 +86,12 @@ std::optional<Vec2> readPictureSize(const std::filesystem::path& file) {
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
+    return pictureSizeOf(head);
+}
+
+std::optional<Vec2> pictureSizeOf(const std::string& bytes) {
+    // As read from a file: its first 4 kB.
+    const std::string head = bytes.substr(0, 4096);
     if (auto png = pngSize(head)) return png;
     return svgSize(head);
 }
