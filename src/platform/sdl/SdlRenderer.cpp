@@ -1,9 +1,11 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <numbers>
 
 #include "platform/World.h"
@@ -114,21 +116,44 @@ void SdlRenderer::makePaper(int w, int h) {
     Color paper = Color::rgb(kPaper), ink = Color::rgb(kInk);
     float unit = static_cast<float>(h) / kCanvasHeight;
     float grid = 36 * unit, radius = std::max(0.8f, 3.2f * unit);
+    // A dot's pixels depend only on the offsets of its box's pixel centres from its own: dots
+    // whose offsets are the very same floats (all of them, where the grid falls on whole
+    // pixels) share one worked-out pattern.
+    struct Pattern {
+        int dx, dy;
+        Uint32 argb;
+    };
+    std::map<std::vector<uint32_t>, std::vector<Pattern>> patterns;
+    std::vector<float> offsets;
+    std::vector<uint32_t> key;
     for (float cy = grid / 2; cy < static_cast<float>(h); cy += grid)
         for (float cx = grid / 2; cx < static_cast<float>(w); cx += grid) {
             int x0 = std::max(0, static_cast<int>(cx - radius - 1));
             int x1 = std::min(w - 1, static_cast<int>(cx + radius + 1));
             int y0 = std::max(0, static_cast<int>(cy - radius - 1));
             int y1 = std::min(h - 1, static_cast<int>(cy + radius + 1));
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    float fx = static_cast<float>(x) + 0.5f - cx;
-                    float fy = static_cast<float>(y) + 0.5f - cy;
-                    float cover =
-                        std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy), 0.0f, 1.0f);
-                    if (cover > 0)
-                        paperDots_.push_back({x, y, argb(Color::lerp(paper, ink, 0.06f * cover))});
-                }
+            // The columns' offsets, then the rows'; keyed by their bits and the column count.
+            offsets.clear();
+            for (int x = x0; x <= x1; ++x) offsets.push_back(static_cast<float>(x) + 0.5f - cx);
+            for (int y = y0; y <= y1; ++y) offsets.push_back(static_cast<float>(y) + 0.5f - cy);
+            const size_t columns = static_cast<size_t>(std::max(0, x1 - x0 + 1));
+            key.assign(1, static_cast<uint32_t>(columns));
+            for (float f : offsets) key.push_back(std::bit_cast<uint32_t>(f));
+            auto [it, isNew] = patterns.try_emplace(key);
+            if (isNew) {
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x) {
+                        float fx = offsets[static_cast<size_t>(x - x0)];
+                        float fy = offsets[columns + static_cast<size_t>(y - y0)];
+                        float cover =
+                            std::clamp(radius + 0.5f - std::sqrt(fx * fx + fy * fy), 0.0f, 1.0f);
+                        if (cover > 0)
+                            it->second.push_back(
+                                {x - x0, y - y0, argb(Color::lerp(paper, ink, 0.06f * cover))});
+                    }
+            }
+            for (const Pattern& p : it->second)
+                paperDots_.push_back({x0 + p.dx, y0 + p.dy, p.argb});
         }
 }
 
