@@ -710,6 +710,8 @@ TEST_F(PopupLayerTest, AChildTurningEveryFrameKeepsItsPlaceInTheOrder) {
 TEST_F(PopupLayerTest, ScalingPanelMakesNoPicturesAtTheSizesItPasses) {
     auto& pictures = h.renderer->pictures();
     pictures.setPrefetching(true);
+    // One fitted into its box keeping its shape, as most of a popup's icons are.
+    image(panel, "art/ui/item_gem.svg", {0, -420}, {200, 120})->preserveAspect = true;
     // Settled, with the hidden check mark made ahead too.
     auto settle = [&] {
         for (int i = 0; i < 100; ++i) {

@@ -361,9 +361,11 @@ void SdlRenderer::prefetchCanvas(const GameObject& go, float restDiv) {
         Placement p = place(go, img->size, Look{});
         Vec2 size = p.size / restDiv;
         if (img->preserveAspect) {
+            // Fitted into its box at rest too: fitted into the box of the moment, it was asked
+            // for at every size a popup passed while it opened.
             Vec2 native = pictures_.nativeSize(img->sprite);
             if (native.x > 0 && native.y > 0)
-                size = native * std::min(p.size.x / native.x, p.size.y / native.y);
+                size = native * std::min(size.x / native.x, size.y / native.y);
         }
         if (size.x >= 0.5f && size.y >= 0.5f)
             pictures_.prefetch(img->sprite, std::max(1, static_cast<int>(std::lround(size.x))),
