@@ -28,10 +28,21 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# apt's lock timeout covers dpkg but not the package lists: another apt-get update (a second
+# checkout setting up at the same time) is waited for here, up to 15 minutes.
+apt_update() {
+  local tries=0
+  until $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 90 ] && return 1
+    echo "setup-web: apt-get update failed (the package lists busy?); again in 10 s" >&2
+    sleep 10
+  done
+}
 updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup-web: installing ${missing[*]}"
-  $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update
+  apt_update
   updated=1
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
 fi
@@ -63,7 +74,7 @@ fetch() {  # fetch PKG: unpacks into $src/PKG once
   local pkg="$1" dir="$src/$1"
   if [ ! -f "$dir/.unpacked" ]; then
     if [ "$updated" -eq 0 ]; then
-      $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update >&2
+      apt_update >&2
       updated=1
     fi
     rm -rf "$dir" "$src/dl-$pkg"
