@@ -100,11 +100,6 @@ SDL_Surface* rasterizeExact(const std::string& bytes, int width, int height) {
     return exactSize(rgba, true, width, height);
 }
 
-void blended(SDL_Texture* t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-}
-
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
     // In the layout of the frame itself, so the software renderer blends with its fast path.
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -112,7 +107,10 @@ SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s) {
                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Texture* t = argb ? softReadableTexture(r, argb) : SDL_CreateTextureFromSurface(r, s);
     if (argb && argb != s) SDL_FreeSurface(argb);
-    if (t) blended(t);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
     return t;
 }
 
@@ -325,7 +323,7 @@ SdlPictures::Raster* SdlPictures::rasterFor(const std::string& path, Entry& e, i
         return nearest;
     }
 
-    if (e.kind == Entry::Kind::Vector && startCache_) {
+    if (e.kind == Entry::Kind::Vector && startCache_ && startCache_->hasPack()) {
         // Drawn at the last start: no rasterizing (nor SDL_image) for it.
         if (SDL_Texture* t =
                 fromStartCache(startKey(path, e, width, height, false), width, height)) {
@@ -666,7 +664,7 @@ void SdlPictures::collectPrefetched() {
 
 SDL_Texture* SdlPictures::silhouetteOf(const std::string& path, Entry& e, Raster& r) {
     if (r.silhouette) return r.silhouette;
-    if (e.kind == Entry::Kind::Vector && startCache_)
+    if (e.kind == Entry::Kind::Vector && startCache_ && startCache_->hasPack())
         r.silhouette = fromStartCache(startKey(path, e, r.w, r.h, true), r.w, r.h);
     if (r.silhouette) return r.silhouette;
     SDL_Surface* copy = nullptr;
@@ -740,10 +738,8 @@ std::string SdlPictures::startKey(const std::string& path, Entry& e, int w, int 
 
 SDL_Texture* SdlPictures::fromStartCache(const std::string& key, int w, int h) {
     StartCache::Pixels kept;
-    if (!startCache_ || !startCache_->find(key, w, h, kept)) return nullptr;
-    SDL_Texture* t = StartCache::textureOf(renderer_, kept);
-    if (t) blended(t);
-    return t;
+    if (!startCache_->find(key, w, h, kept)) return nullptr;
+    return StartCache::textureOf(renderer_, kept);
 }
 
 void SdlPictures::touch(const std::string& path, int width, int height) {
@@ -766,7 +762,8 @@ bool SdlPictures::ready(const std::string& path, int width, int height) {
 
 bool SdlPictures::inStartCache(const std::string& path, Entry& e, int w, int h) {
     StartCache::Pixels kept;
-    return startCache_ && startCache_->find(startKey(path, e, w, h, false), w, h, kept);
+    return startCache_ && startCache_->hasPack() &&
+           startCache_->find(startKey(path, e, w, h, false), w, h, kept);
 }
 
 Vec2 SdlPictures::nativeSize(const std::string& path) {

@@ -492,15 +492,17 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
 
     if (startCache_) {
         // A scene drawn for the first time: what this frame draws is what a start shows.
-        std::vector<std::string> shown;
         std::string first;
-        for (Scene* scene : world.loadedScenes()) {
-            shown.push_back(scene->name);
-            if (std::find(shownScenes_.begin(), shownScenes_.end(), scene->name) ==
-                shownScenes_.end())
-                first += (first.empty() ? "" : "+") + scene->name;
+        if (startCache_->keeping()) {
+            std::vector<std::string> shown;
+            for (Scene* scene : world.loadedScenes()) {
+                shown.push_back(scene->name);
+                if (std::find(shownScenes_.begin(), shownScenes_.end(), scene->name) ==
+                    shownScenes_.end())
+                    first += (first.empty() ? "" : "+") + scene->name;
+            }
+            shownScenes_ = std::move(shown);
         }
-        shownScenes_ = std::move(shown);
         startCache_->beginFrame(first);
     }
 

@@ -206,45 +206,37 @@ const SdlText::Rendered* SdlText::get(const std::string& fontPath, int pixelSize
                                it->second.r.h);
         return &it->second.r;
     }
-    if (startCache_) {
-        // Drawn at the last start: no font opened, nothing rendered.
-        const std::string kept = startKey(fontPath);
-        StartCache::Pixels px;
-        if (startCache_->find(kept, -1, -1, px)) {
-            Item item;
-            item.r.texture = StartCache::textureOf(renderer_, px);
-            item.r.w = px.w, item.r.h = px.h;
-            if (item.r.texture) {
-                SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
-                item.lastUsed = frame_;
-                if (startCache_->recording())
-                    startCache_->drawn(kept, item.r.texture, item.r.w, item.r.h);
-                return &cache_.emplace(key_, item).first->second.r;
-            }
-        }
-    }
-    TTF_Font* f = font(fontPath, pixelSize);
-    if (!f) return nullptr;
-    const SDL_Color ink{colour.r, colour.g, colour.b, 255};
-    SDL_Surface* s = nullptr;
-    if (wrapWidth > 0) {
-        ttf_->SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                     : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                             : TTF_WRAPPED_ALIGN_CENTER);
-        s = ttf_->RenderUTF8_Blended_Wrapped(f, text.c_str(), ink, static_cast<Uint32>(wrapWidth));
-    } else {
-        s = ttf_->RenderUTF8_Blended(f, text.c_str(), ink);
-    }
-    if (!s) return nullptr;
-    ++rendered_;
     Item item;
-    item.r.texture = softReadableTexture(renderer_, s);
-    item.r.w = s->w, item.r.h = s->h;
-    SDL_FreeSurface(s);
-    if (!item.r.texture) return nullptr;
-    SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
+    StartCache::Pixels kept;
+    if (startCache_ && startCache_->hasPack() &&
+        startCache_->find(startKey(fontPath), -1, -1, kept)) {
+        // Drawn at the last start: no font opened, nothing rendered.
+        item.r.texture = StartCache::textureOf(renderer_, kept);
+        item.r.w = kept.w, item.r.h = kept.h;
+    }
+    if (!item.r.texture) {
+        TTF_Font* f = font(fontPath, pixelSize);
+        if (!f) return nullptr;
+        const SDL_Color ink{colour.r, colour.g, colour.b, 255};
+        SDL_Surface* s = nullptr;
+        if (wrapWidth > 0) {
+            ttf_->SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                         : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_CENTER);
+            s = ttf_->RenderUTF8_Blended_Wrapped(f, text.c_str(), ink,
+                                                 static_cast<Uint32>(wrapWidth));
+        } else {
+            s = ttf_->RenderUTF8_Blended(f, text.c_str(), ink);
+        }
+        if (!s) return nullptr;
+        ++rendered_;
+        item.r.texture = softReadableTexture(renderer_, s);
+        item.r.w = s->w, item.r.h = s->h;
+        SDL_FreeSurface(s);
+        if (!item.r.texture) return nullptr;
+        SDL_SetTextureBlendMode(item.r.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(item.r.texture, SDL_ScaleModeLinear);
+    }
     item.lastUsed = frame_;
     if (startCache_ && startCache_->recording())
         startCache_->drawn(startKey(fontPath), item.r.texture, item.r.w, item.r.h);

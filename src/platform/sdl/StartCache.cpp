@@ -26,8 +26,6 @@ static_assert(kHeader == 4 + 4 + 4 + 4 + 4 + 8);
 constexpr size_t kMaxPack = size_t{48} << 20;
 constexpr int kMaxSide = 4096;
 constexpr size_t kMaxName = 64 * 1024;
-// Frames into a run after which no screen is a start's any more: the pack's pixels are let go.
-constexpr uint64_t kStartFrames = 500;
 // A new pack is put together and written this many frames after the frame that asked for it
 // (a second at the game's rate), when the start is over and other screens' first frames, a
 // moment later, are in it too.
@@ -206,6 +204,10 @@ SDL_Texture* StartCache::textureOf(SDL_Renderer* renderer, const Pixels& pixels)
     if (!s) return nullptr;
     SDL_Texture* t = softReadableTexture(renderer, s);
     SDL_FreeSurface(s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
     return t;
 }
 

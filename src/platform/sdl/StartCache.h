@@ -42,14 +42,22 @@ class StartCache {
     // The kept pixels of `key`, if the pack holds them at exactly w x h (at any size when w is
     // negative).
     bool find(const std::string& key, int w, int h, Pixels& out) const;
-    // A texture of them, made as the renderer's own pictures are (see softReadableTexture),
-    // or nullptr.
+    // A texture of them, made as the renderer's own pictures and strings are (see
+    // softReadableTexture), blended and scaled linearly; nullptr when it cannot be made.
     static SDL_Texture* textureOf(SDL_Renderer* renderer, const Pixels& pixels);
 
     // Starts a frame. `screen` names the scenes it shows for the first time (empty when none):
     // what such a frame draws is what the next start will want first.
     void beginFrame(const std::string& screen);
     bool recording() const { return !screen_.empty(); }
+    // Whether a pack is held to find pixels in (gone once the start is over): the drawing
+    // code builds no key otherwise.
+    bool hasPack() const { return pack_ != nullptr; }
+    // Whether the next frame may still be kept: the scenes it shows are worth naming.
+    bool keeping() const { return readable_ && frame_ < kStartFrames; }
+    // Frames into a run after which no screen is a start's any more: the pack's pixels are
+    // let go, and nothing more is kept.
+    static constexpr uint64_t kStartFrames = 500;
     // `key` was drawn this frame from `texture` (w x h): kept for the next start when this is
     // a screen's first frame. The texture must live until endFrame.
     void drawn(const std::string& key, SDL_Texture* texture, int w, int h);
