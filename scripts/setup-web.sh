@@ -28,17 +28,7 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# apt's lock timeout covers dpkg but not the package lists: another apt-get update (a second
-# checkout setting up at the same time) is waited for here, up to 15 minutes.
-apt_update() {
-  local tries=0
-  until $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 90 ] && return 1
-    echo "setup-web: apt-get update failed (the package lists busy?); again in 10 s" >&2
-    sleep 10
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/apt-update.sh"
 updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup-web: installing ${missing[*]}"

@@ -28,13 +28,6 @@ fi
 echo "setup: installing ${missing[*]}"
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-# apt's lock timeout covers dpkg but not the package lists: another apt-get update running is
-# waited for, up to 15 minutes.
-tries=0
-until $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 90 ] && exit 1
-  echo "setup: apt-get update failed (the package lists busy?); again in 10 s" >&2
-  sleep 10
-done
+source "$(dirname "${BASH_SOURCE[0]}")/apt-update.sh"
+apt_update
 DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
