@@ -618,14 +618,14 @@ class PopupLayerTest : public testing::Test {
         gem = image(panel, "art/ui/icon_gem.svg", {220, -250}, {140, 140});
     }
 
-    // The frame just drawn against the same scene drawn directly.
-    render_test::Diff againstDirect() {
+    // The frame just drawn against the same scene drawn directly, channels within `tolerance`.
+    render_test::Diff againstDirect(int tolerance = 2) {
         SDL_Surface* layered = h.frontEnd->readFrame();
         marker->setEnabled(false);
         h.frame();
         SDL_Surface* direct = h.frontEnd->readFrame();
         marker->setEnabled(true);
-        render_test::Diff d = render_test::compare(layered, direct, 2);
+        render_test::Diff d = render_test::compare(layered, direct, tolerance);
         SDL_FreeSurface(layered);
         SDL_FreeSurface(direct);
         return d;
@@ -772,15 +772,8 @@ TEST_F(PopupLayerTest, ScalingPanelIsItsLayerScaledAboutItsCentre) {
         // One resampling of the whole panel in place of each picture resampled: a little
         // softer grown past its size, edges a pixel apart at most. Scaled about another point
         // (or not at all), its outline and strings would be many pixels off.
-        SDL_Surface* layered = h.frontEnd->readFrame();
-        marker->setEnabled(false);
-        h.frame();
-        SDL_Surface* direct = h.frontEnd->readFrame();
-        marker->setEnabled(true);
-        render_test::Diff d = render_test::compare(layered, direct, 24);
+        render_test::Diff d = againstDirect(24);
         EXPECT_LT(d.differing * 40, d.total) << d.differing << " pixels, worst " << d.worst;
-        SDL_FreeSurface(layered);
-        SDL_FreeSurface(direct);
     }
     // Back at rest it is made again from exact sizes: the same pixels as drawn directly.
     panel->setLocalScale({1, 1, 1});
