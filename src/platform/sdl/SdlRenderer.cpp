@@ -173,14 +173,32 @@ void SdlRenderer::writePaper(void* pixels, int pitch, int x0, int y0, int clipW,
         if (d.x >= fromX && d.x < toX && d.y >= fromY && d.y < toY) row(d.y)[d.x] = d.argb;
 }
 
-void SdlRenderer::drawBackground() {
-    int w = std::max(1, static_cast<int>(std::lround(vw_)));
-    int h = std::max(1, static_cast<int>(std::lround(vh_)));
-    if (paperW_ != w || paperH_ != h) {
-        if (paper_) SDL_DestroyTexture(paper_);
-        paper_ = nullptr;
-        makePaper(w, h);
+bool SdlRenderer::paperFits() {
+    const int w = std::max(1, static_cast<int>(std::lround(vw_)));
+    const int h = std::max(1, static_cast<int>(std::lround(vh_)));
+    if (paperW_ == w && paperH_ == h) return true;
+    if (paper_) SDL_DestroyTexture(paper_);
+    paper_ = nullptr;
+    makePaper(w, h);
+    return false;
+}
+
+void SdlRenderer::makePaperTexture() {
+    if (paper_) return;
+    paper_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               paperW_, paperH_);
+    void* locked = nullptr;
+    int pitch = 0;
+    if (paper_ && SDL_LockTexture(paper_, nullptr, &locked, &pitch) == 0) {
+        writePaper(locked, pitch, 0, 0, paperW_, paperH_);
+        SDL_UnlockTexture(paper_);
+        SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
     }
+}
+
+void SdlRenderer::drawBackground() {
+    paperFits();
+    const int w = paperW_, h = paperH_;
     SDL_Rect dst{static_cast<int>(std::lround(vx_)), static_cast<int>(std::lround(vy_)), w, h};
     // Only the letterbox bars are cleared: the paper covers the rest (a full clear costs as
     // much as the paper copy in the software renderer).
@@ -206,17 +224,7 @@ void SdlRenderer::drawBackground() {
                    softwareTarget_->w, softwareTarget_->h);
         return;
     }
-    if (!paper_) {
-        paper_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   w, h);
-        void* locked = nullptr;
-        int pitch = 0;
-        if (paper_ && SDL_LockTexture(paper_, nullptr, &locked, &pitch) == 0) {
-            writePaper(locked, pitch, 0, 0, w, h);
-            SDL_UnlockTexture(paper_);
-            SDL_SetTextureBlendMode(paper_, SDL_BLENDMODE_NONE);
-        }
-    }
+    makePaperTexture();
     if (paper_) {
         SDL_RenderCopy(renderer_, paper_, nullptr, &dst);
     } else {
@@ -422,16 +430,9 @@ size_t SdlRenderer::drawBase() {
     for (size_t i = 0; valid && i < settled; ++i) valid = baseLooks_[i].same(lastLooks_[i]);
     valid = valid && !baseStandIns_;
     if (!valid) {
-        if (!base_ || baseW_ != ow || baseH_ != oh) {
-            if (base_) SDL_DestroyTexture(base_);
-            base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      ow, oh);
-            baseW_ = ow, baseH_ = oh;
-            if (!base_) {
-                drawBackground();
-                return 0;
-            }
-            SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+        if (!baseFits(ow, oh)) {
+            drawBackground();
+            return 0;
         }
         SDL_SetRenderTarget(renderer_, base_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -448,6 +449,32 @@ size_t SdlRenderer::drawBase() {
     SDL_RenderCopy(renderer_, base_, nullptr, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return settled;
+}
+
+bool SdlRenderer::baseFits(int w, int h) {
+    if (base_ && baseW_ == w && baseH_ == h) return true;
+    if (base_) SDL_DestroyTexture(base_);
+    base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    baseW_ = w, baseH_ = h;
+    baseCount_ = 0;
+    if (base_) SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+    return base_ != nullptr;
+}
+
+void SdlRenderer::prepareBase() {
+    // A scene with world sprites soon draws them into the base layer, over the paper's texture:
+    // each costs a millisecond or two to make (its pages), so they are made ahead, one a frame
+    // and only in a quick one, not both in the frame the sprites settle in.
+    if (worldItems_.empty() || !worldItems_.front().sprite ||
+        !SDL_RenderTargetSupported(renderer_) || SDL_GetRenderTarget(renderer_) || !frameHasTime())
+        return;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (!base_ || baseW_ != ow || baseH_ != oh) {
+        baseFits(ow, oh);
+        return;
+    }
+    if (paperFits()) makePaperTexture();
 }
 
 void SdlRenderer::collectWorld(const GameObject& go) {
@@ -528,6 +555,7 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     if (toast) drawToast(*toast, now);
     renderPendingText();
     prepareLayerSurfaces();
+    prepareBase();
     for (auto it = strokeLayers_.begin(); it != strokeLayers_.end();) {
         if (it->second.lastFrame == frame_) {
             ++it;
@@ -800,7 +828,8 @@ void SdlRenderer::prepareLayerSurfaces() {
     const bool canvas = layerCanvas_ && layerCanvas_->w == w && layerCanvas_->h == h;
     const bool spare = std::any_of(spareLayers_.begin(), spareLayers_.end(),
                                    [&](SDL_Surface* s) { return s->w >= w && s->h >= h; });
-    if (canvas && spare) return;
+    const bool scaled = layerScaled_ && layerScaled_->w > w && layerScaled_->h >= h;
+    if (canvas && spare && scaled) return;
     // Each costs about a millisecond (its pages), so one a frame and only in a quick one.
     if (workMs() - renderWorkStart_ >= layerLeftMs_) return;
     if (!canvas) {
@@ -808,8 +837,23 @@ void SdlRenderer::prepareLayerSurfaces() {
         layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         return;
     }
-    // Made cleared, so its pages are all written now.
-    spareLayer(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    // Made cleared, so their pages are all written now. The scaled copy's is what an opening
+    // popup draws through.
+    if (!spare)
+        spareLayer(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    else
+        makeLayerScaled(w, h);
+}
+
+void SdlRenderer::makeLayerScaled(int w, int h) {
+    // The frame's size at once, and wide enough for a popup's overshoot past its rest size
+    // (about a tenth): grown with a popup scaling in, it was made again (its pages cleared) on
+    // nearly every frame of the opening.
+    const int fw = softwareTarget_->w, fh = softwareTarget_->h;
+    const int sw = std::max({w, fw + fw / 8, layerScaled_ ? layerScaled_->w : 0});
+    const int sh = std::max({h, fh, layerScaled_ ? layerScaled_->h : 0});
+    if (layerScaled_) SDL_FreeSurface(layerScaled_);
+    layerScaled_ = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
 }
 
 SDL_Surface* SdlRenderer::layerSurface(int w, int h) {
@@ -1046,17 +1090,8 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             const int y1 =
                 static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
             SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-            if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h) {
-                // The frame's size at once: grown with a popup scaling in, it was made again
-                // (its pages cleared) on nearly every frame of the opening.
-                const int sw =
-                    std::max({part.w, softwareTarget_->w, layerScaled_ ? layerScaled_->w : 0});
-                const int sh =
-                    std::max({part.h, softwareTarget_->h, layerScaled_ ? layerScaled_->h : 0});
-                if (layerScaled_) SDL_FreeSurface(layerScaled_);
-                layerScaled_ =
-                    SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
-            }
+            if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h)
+                makeLayerScaled(part.w, part.h);
             // Colours times alpha filter without dark fringes.
             if (layerScaled_ && SDL_SoftStretchLinear(layer.pixels, &all, layerScaled_, &part) == 0)
                 layOverArgb8888(softwareTarget_, whole, layerScaled_, part, x0, y0);

@@ -123,6 +123,9 @@ class SdlRenderer {
     };
     void makePaper(int w, int h);
     void writePaper(void* pixels, int pitch, int x0, int y0, int clipW, int clipH) const;
+    // Whether the paper is worked out for the play area's size (false: it is now, anew).
+    bool paperFits();
+    void makePaperTexture();
     SDL_Texture* paper_ = nullptr;
     int paperW_ = 0, paperH_ = 0;
     Uint32 paperPlain_ = 0;
@@ -154,6 +157,10 @@ class SdlRenderer {
     // else, from the retained base layer when they are as it holds them; returns how many
     // world items that covered.
     size_t drawBase();
+    // Whether base_ is (now) a w x h texture.
+    bool baseFits(int w, int h);
+    // The base layer's texture and the paper's made ahead of the frame that first needs them.
+    void prepareBase();
     std::vector<SpriteLook> lastLooks_, baseLooks_;
     SDL_Texture* base_ = nullptr;
     int baseW_ = 0, baseH_ = 0;
@@ -253,6 +260,8 @@ class SdlRenderer {
     SDL_Surface* layerSurface(int w, int h);
     void spareLayer(SDL_Surface* s);
     void releaseLayerSurfaces();
+    // layerScaled_ made to hold a w x h scaled copy, with room for popups' overshoot.
+    void makeLayerScaled(int w, int h);
     // The canvas and one frame-sized spare made (their pages touched) in a frame with time to
     // spare while a popup drawn as layers is hidden: made in the frame that opens it, they cost
     // it a millisecond or two.
