@@ -281,6 +281,43 @@ TEST(RendererPictures, AnEndedDrawableTextureLeavesNothingBehind) {
     }
 }
 
+// Turning a finished picture into a texture costs a busy frame too much: it waits for a frame
+// with room, a few frames at most, and one drawn before then is taken as it is, not made again.
+TEST(RendererPictures, ABusyFrameLeavesFinishedPicturesToALaterOne) {
+    render_test::Harness h;
+    auto& pictures = h.renderer->pictures();
+    pictures.setPrefetching(true);
+    const std::string a = "art/ui/btn_next.svg", b = "art/ui/check.svg", c = "art/ui/btn_x2.svg";
+    const size_t before = pictures.rasterCount();
+    pictures.prefetch(a, 123, 45);
+    pictures.prefetch(b, 60, 61);
+    pictures.prefetch(c, 70, 30);
+    auto allReady = [&] {
+        return pictures.ready(a, 123, 45) && pictures.ready(b, 60, 61) && pictures.ready(c, 70, 30);
+    };
+    for (int i = 0; i < 500 && !allReady(); ++i) SDL_Delay(2);
+    ASSERT_TRUE(allReady());
+
+    pictures.endFrame(0);  // busy
+    EXPECT_EQ(pictures.rasterCount(), before) << "left to a later frame";
+    platform::sdl::SdlPictures::Picture drawn;
+    ASSERT_TRUE(pictures.get(a, 123, 45, false, drawn));
+    EXPECT_EQ(drawn.w, 123);
+    EXPECT_EQ(pictures.rasterCount(), before + 1) << "taken as it is";
+
+    pictures.endFrame(1);  // room for one small picture
+    EXPECT_EQ(pictures.rasterCount(), before + 2);
+    int frames = 0;
+    while (pictures.rasterCount() < before + 3 && frames < 30) {
+        pictures.endFrame(0);
+        ++frames;
+    }
+    EXPECT_EQ(pictures.rasterCount(), before + 3) << "never taken while frames stay busy";
+    EXPECT_GT(frames, 1) << "taken in a busy frame";
+    for (int i = 0; i < 5; ++i) pictures.endFrame();
+    EXPECT_EQ(pictures.rasterCount(), before + 3) << "a picture taken twice";
+}
+
 // Pictures hinted or hidden are made on the worker; the frame that first draws them finds
 // them made instead of making them again.
 TEST(RendererPictures, PicturesMadeAheadAreFoundWhenDrawn) {

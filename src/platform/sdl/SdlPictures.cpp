@@ -635,17 +635,31 @@ SDL_Surface* SdlPictures::takePrefetched(const std::string& path, int width, int
     return job->result;
 }
 
-void SdlPictures::collectPrefetched() {
+void SdlPictures::collectPrefetched(size_t maxBytes) {
+    // Turning a finished picture into a texture costs about 1.4 ms a megabyte (its pages): a
+    // busy frame leaves it to a later one, for a few frames at most. Drawn before then, it is
+    // taken by get() as it is.
+    constexpr uint64_t kWaitFrames = 8;
     std::vector<std::shared_ptr<Job>> finished;
     {
         std::lock_guard lock(mutex_);
+        size_t taken = 0;
         for (auto it = jobs_.begin(); it != jobs_.end();) {
-            if ((*it)->done) {
-                finished.push_back(*it);
-                it = jobs_.erase(it);
-            } else {
+            Job& job = **it;
+            if (!job.done) {
                 ++it;
+                continue;
             }
+            if (job.doneSeen == UINT64_MAX) job.doneSeen = frame_;
+            const size_t bytes = job.result ? rasterBytes(job.w, job.h, false) : 0;
+            const bool fits = maxBytes > 0 && (taken == 0 || taken + bytes <= maxBytes);
+            if (!fits && frame_ - job.doneSeen < kWaitFrames) {
+                ++it;
+                continue;
+            }
+            taken += bytes;
+            finished.push_back(*it);
+            it = jobs_.erase(it);
         }
     }
     for (auto& job : finished) {
@@ -777,8 +791,8 @@ Vec2 SdlPictures::nativeSize(const std::string& path) {
     return e.native;
 }
 
-void SdlPictures::endFrame() {
-    collectPrefetched();
+void SdlPictures::endFrame(size_t collectBytes) {
+    collectPrefetched(collectBytes);
     ++frame_;
     const bool newSecond = frame_ % 50 == 0;
     // Idle rasters from the least recently drawn, until they fit in the budget.

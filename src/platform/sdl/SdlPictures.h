@@ -77,8 +77,9 @@ class SdlPictures {
     // Whether drawing `path` at width x height now costs no rasterizing on the frame thread
     // (made at that size already, or not a vector picture).
     bool ready(const std::string& path, int width, int height);
-    // Takes in pictures made ahead; drops rasters not drawn for a while.
-    void endFrame();
+    // Takes in pictures made ahead, about `collectBytes` of their pixels at most (at least one
+    // picture unless 0) plus any finished a few frames ago; drops rasters not drawn for a while.
+    void endFrame(size_t collectBytes = SIZE_MAX);
     // Rasters drawn at the last start are taken from `cache` rather than made, and those drawn
     // while it records are kept in it. Null: none (the default).
     void setStartCache(StartCache* cache) { startCache_ = cache; }
@@ -130,7 +131,7 @@ class SdlPictures {
     SDL_Surface* takePrefetched(const std::string& path, int width, int height);
     // True when that size is made ahead and waits to be taken.
     bool madeAhead(const std::string& path, int width, int height);
-    void collectPrefetched();
+    void collectPrefetched(size_t maxBytes = SIZE_MAX);
     // Puts width x height of the picture on the worker's list, unless it is there.
     void queue(const std::string& path, const Entry& e, int width, int height,
                uint64_t keepUntil = 0);
@@ -146,6 +147,7 @@ class SdlPictures {
         uint64_t keepUntil = 0;   // the raster's, once made
         bool background = false;  // for a hidden screen: made after every other job
         bool started = false, done = false;
+        uint64_t doneSeen = UINT64_MAX;  // the frame it was first found done in
         SDL_Surface* result = nullptr;
         // Made a band at a time between frames: the rows made so far.
         std::shared_ptr<const SvgRows> svg;
