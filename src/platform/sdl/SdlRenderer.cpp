@@ -413,7 +413,18 @@ size_t SdlRenderer::drawBase() {
         SpriteLook k = lookOf(item);
         const SpriteLook* before = i < lastLooks_.size() ? &lastLooks_[i] : nullptr;
         k.settledFrames = before && before->same(k) ? before->settledFrames + 1 : 0;
-        if (k.settledFrames < kSettledFrames || !k.plain) counting = false;
+        // A sprite that moves again soon after it joined the base (a waypoint that pulses)
+        // would have it drawn again twice a pulse, about 2 ms each: each time it does, it
+        // waits twice as long before it joins again. Drawn directly it costs next to nothing.
+        if (before && before->sprite == k.sprite && before->path == k.path && !before->same(k) &&
+            i < baseCount_ && baseLooks_[i].same(*before)) {
+            if (restless_.size() > 64) restless_.clear();
+            ++restless_[k.sprite];
+        }
+        int wait = kSettledFrames;
+        if (auto it = restless_.find(k.sprite); it != restless_.end())
+            wait <<= std::min(it->second, 6);
+        if (k.settledFrames < wait || !k.plain) counting = false;
         if (counting) ++settled;
         looks.push_back(k);
     }

@@ -162,6 +162,8 @@ class SdlRenderer {
     // The base layer's texture and the paper's made ahead of the frame that first needs them.
     void prepareBase();
     std::vector<SpriteLook> lastLooks_, baseLooks_;
+    // How often each sprite moved again after it joined the base.
+    std::unordered_map<const SpriteRenderer*, int> restless_;
     SDL_Texture* base_ = nullptr;
     int baseW_ = 0, baseH_ = 0;
     size_t baseCount_ = 0;
