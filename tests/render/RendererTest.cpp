@@ -711,6 +711,27 @@ TEST_F(PopupLayerTest, WhatChangesShowsOnTheFrameItChanges) {
     }
 }
 
+TEST_F(PopupLayerTest, ALayerMadeOverSeveralFramesDrawsWhatItDrawsMadeWhole) {
+    h.frames(5);
+    ASSERT_EQ(h.renderer->stats().images, 1) << "drawn from its layer";
+    // No frame has time to spare: a layer is made a third of its parts a frame.
+    h.renderer->setLayerTimeLeft(-1e9);
+    count->text = "x250";
+    bool sliced = false;
+    for (int i = 0; i < 20; ++i) {
+        h.frame();
+        const int parts = h.renderer->stats().layerParts;
+        sliced = sliced || (parts > 0 && parts < 6);
+        render_test::Diff d = againstDirect();
+        EXPECT_EQ(d.differing, 0) << "frame " << i << ", worst " << d.worst;
+    }
+    EXPECT_TRUE(sliced) << "made whole in one frame";
+    h.frame();
+    EXPECT_EQ(h.renderer->stats().images, 1) << "in its layer again";
+    render_test::Diff d = againstDirect();
+    EXPECT_EQ(d.differing, 0) << "worst " << d.worst;
+}
+
 TEST_F(PopupLayerTest, APopupOpenedAgainAfterItsSurfacesWentBackIsLayeredAsBefore) {
     h.frames(5);
     ASSERT_EQ(h.renderer->stats().images, 1) << "drawn from its layer";

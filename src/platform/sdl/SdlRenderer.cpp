@@ -835,6 +835,7 @@ void SdlRenderer::releaseLayerSurfaces() {
     if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
     if (layerScaled_) SDL_FreeSurface(layerScaled_);
     layerCanvas_ = layerScaled_ = nullptr;
+    slice_.reset();
 }
 
 void SdlRenderer::prepareLayerSurfaces() {
@@ -900,32 +901,82 @@ void SdlRenderer::spareLayer(SDL_Surface* s) {
     }
 }
 
-bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
+void SdlRenderer::dropSlice() {
+    if (!slice_) return;
+    const SDL_Rect whole{0, 0, layerCanvas_ ? layerCanvas_->w : 0,
+                         layerCanvas_ ? layerCanvas_->h : 0};
+    SDL_Rect area{};
+    if (layerCanvas_ && slice_->noted.w > 0 && SDL_IntersectRect(&slice_->noted, &whole, &area))
+        for (int y = area.y; y < area.y + area.h; ++y)
+            std::memset(static_cast<uint8_t*>(layerCanvas_->pixels) +
+                            static_cast<size_t>(y) * static_cast<size_t>(layerCanvas_->pitch) +
+                            static_cast<size_t>(area.x) * 4,
+                        0, static_cast<size_t>(area.w) * 4);
+    slice_.reset();
+}
+
+SdlRenderer::Made SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count,
+                                         const GameObject* root, bool sliced) {
     const int w = softwareTarget_->w, h = softwareTarget_->h;
+    if (slice_) {
+        // Another run's slice holds the canvas: it goes on unless it has been left.
+        const bool same = slice_->root == root && slice_->first == first &&
+                          slice_->keys.size() == count &&
+                          std::equal(slice_->keys.begin(), slice_->keys.end(),
+                                     layerKeys_.begin() + static_cast<long>(first),
+                                     [](const ItemKey& a, const ItemKey& b) { return a.same(b); });
+        if (!same && frame_ - slice_->frame < 2) return Made::Later;
+        if (!same) dropSlice();
+    }
     if (!layerCanvas_ || layerCanvas_->w != w || layerCanvas_->h != h) {
         if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
         // Created cleared and kept clear between layers; kept for the next popup too (its
         // pages made again would cost a millisecond or two of that popup's first frame).
         layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!layerCanvas_) return false;
+        if (!layerCanvas_) return Made::Failed;
     }
     if (layerCanvas_->pitch != softwareTarget_->pitch || SDL_MUSTLOCK(softwareTarget_))
-        return false;
-    // Drawn by the very paths a frame is drawn by, into the canvas in place of the frame.
+        return Made::Failed;
+    if (!slice_) {
+        slice_.emplace();
+        slice_->root = root;
+        slice_->first = slice_->next = first;
+        slice_->keys.assign(layerKeys_.begin() + static_cast<long>(first),
+                            layerKeys_.begin() + static_cast<long>(first + count));
+    }
+    Slice& s = *slice_;
+    s.frame = frame_;
+    s.atRest = s.atRest && layerScale_ == 1;
+    // Drawn by the very paths a frame is drawn by, into the canvas in place of the frame. A
+    // sliced run stops once the frame has spent its time (2 ms unless the layer time is set),
+    // a third of it at least.
+    const double sliceUntilMs = layerLeftMs_ + 0.8;
+    const size_t least = sliced ? (count + 2) / 3 : count;
     SDL_RenderFlush(renderer_);
     void* frame = softwareTarget_->pixels;
     softwareTarget_->pixels = layerCanvas_->pixels;
     const int inexact = inexact_, missing = missing_;
     const size_t standIns = pictures_.standInsDrawn();
     noting_ = true;
-    noted_ = {};
-    layerPictures_.clear();
-    for (size_t i = first; i < first + count; ++i)
-        drawLayerItem(layerItems_[i], atRest(layerItems_[i].look));
+    noted_ = s.noted;
+    std::swap(layerPictures_, s.pictures);
+    const size_t from = s.next;
+    while (s.next < first + count &&
+           (s.next - from < least || workMs() - renderWorkStart_ < sliceUntilMs)) {
+        drawLayerItem(layerItems_[s.next], atRest(layerItems_[s.next].look));
+        ++s.next;
+        ++stats_.layerParts;
+    }
     SDL_RenderFlush(renderer_);
     softwareTarget_->pixels = frame;
-
     noting_ = false;
+    s.noted = noted_;
+    std::swap(layerPictures_, s.pictures);
+    s.inexact += inexact_ - inexact;
+    s.missing += missing_ - missing;
+    s.standIns += pictures_.standInsDrawn() - standIns;
+    if (s.next < first + count) return Made::Later;
+
     // Only where the parts drew is scanned for what they cover, cut and cleared again.
     const SDL_Rect whole{0, 0, w, h};
     SDL_Rect area{}, box{0, 0, 0, 0};
@@ -947,16 +998,17 @@ bool SdlRenderer::makeLayer(Layer& layer, size_t first, size_t count) {
                 row, static_cast<size_t>(box.w) * 4);
         std::memset(row, 0, static_cast<size_t>(box.w) * 4);
     }
-    if (box.w > 0 && !layer.pixels) return false;
+    Slice done = std::move(*slice_);
+    slice_.reset();
+    if (box.w > 0 && !layer.pixels) return Made::Failed;
     layer.box = box;
-    layer.pictures = layerPictures_;
-    layer.keys.assign(layerKeys_.begin() + static_cast<long>(first),
-                      layerKeys_.begin() + static_cast<long>(first + count));
-    layer.exact = inexact_ == inexact && standIns == pictures_.standInsDrawn();
-    layer.atRest = layerScale_ == 1;
-    layer.whole = missing_ == missing;
+    layer.pictures = std::move(done.pictures);
+    layer.keys = std::move(done.keys);
+    layer.exact = done.inexact == 0 && done.standIns == 0;
+    layer.atRest = done.atRest;
+    layer.whole = done.missing == 0;
     layer.made = frame_;
-    return true;
+    return Made::Done;
 }
 
 bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
@@ -1033,8 +1085,10 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 layer.remade < kLayerRetries &&
                 (layerScale_ == 1 ? !layer.exact : !layer.whole && frame_ - layer.made >= 4);
             if ((layerScale_ == 1 && !layer.atRest) || again) {
-                if (again) ++layer.remade;
-                if (!makeLayer(layer, run.first, run.count)) layer.keys.clear();
+                // Shown as it is until the new one is made (over a few frames at most).
+                const Made made = makeLayer(layer, run.first, run.count, &go, true);
+                if (made == Made::Failed) layer.keys.clear();
+                if (made == Made::Done && again) ++layer.remade;
             }
         } else if (!opened && run.held < kRunHeld) {
             // A run just formed (a part of it pressed, changed or released) is drawn directly
@@ -1051,7 +1105,10 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             // more each frame than its layer.
             waiting = true;
             continue;
-        } else if (!makeLayer(layer, run.first, run.count)) {
+        } else if (const Made made = makeLayer(layer, run.first, run.count, &go, !shownAtRest);
+                   made != Made::Done) {
+            // Drawn directly while it is made over the next frames.
+            if (made == Made::Later) waiting = true;
             spareLayer(layer.pixels);
             continue;
         }

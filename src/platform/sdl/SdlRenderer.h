@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,7 @@ class StartCache;
 
 struct FrameStats {
     int sprites = 0, images = 0, texts = 0, lines = 0, lineVertices = 0;
+    int layerParts = 0;  // parts drawn into a layer being made
 };
 
 class SdlRenderer {
@@ -233,7 +235,26 @@ class SdlRenderer {
     ItemKey keyOf(const LayerItem& item);
     void drawLayerItem(const LayerItem& item, const Look& look);
     bool drawLayered(const GameObject& go, const Look& look);
-    bool makeLayer(Layer& layer, size_t first, size_t count);
+    enum class Made { Done, Later, Failed };
+    // Draws the run into the canvas and cuts it out into `layer`. With `sliced`, a run that
+    // does not fit in the frame's time is drawn over up to three frames (Later until then);
+    // one sliced run at a time, the others wait for it.
+    Made makeLayer(Layer& layer, size_t first, size_t count, const GameObject* root, bool sliced);
+    // A run part drawn into the canvas, finished on a later frame.
+    struct Slice {
+        const GameObject* root = nullptr;
+        size_t first = 0, next = 0;
+        std::vector<ItemKey> keys;
+        std::vector<LayerPicture> pictures;
+        SDL_Rect noted{};
+        int inexact = 0, missing = 0;  // counted while its parts were drawn
+        size_t standIns = 0;
+        bool atRest = true;
+        uint64_t frame = 0;  // the last one it was drawn in
+    };
+    std::optional<Slice> slice_;
+    // Clears what a slice left in the canvas.
+    void dropSlice();
     // Whether the frame's drawing so far leaves the time to make a layer.
     bool frameHasTime() const;
     static double workMs();

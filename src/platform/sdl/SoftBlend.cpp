@@ -444,8 +444,10 @@ bool blendScaledArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftP
         dst.y + dst.h > inside.y + inside.h)
         return false;
     if (!scratch || scratch->w < dst.w || scratch->h < dst.h) {
-        const int w = std::max(dst.w, scratch ? scratch->w : 0);
-        const int h = std::max(dst.h, scratch ? scratch->h : 0);
+        // The surface's size at once (dst lies inside it): grown with a picture scaling in,
+        // it was made again, its pages cleared, on every frame of a popup's opening.
+        const int w = std::max(surface->w, scratch ? scratch->w : 0);
+        const int h = std::max(surface->h, scratch ? scratch->h : 0);
         if (scratch) SDL_FreeSurface(scratch);
         scratch = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!scratch) return false;
