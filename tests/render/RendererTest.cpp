@@ -305,7 +305,7 @@ TEST(RendererPictures, ABusyFrameLeavesFinishedPicturesToALaterOne) {
     EXPECT_EQ(drawn.w, 123);
     EXPECT_EQ(pictures.rasterCount(), before + 1) << "taken as it is";
 
-    pictures.endFrame(1);  // room for one small picture
+    pictures.endFrame(60 * 61 * 4 + 100);  // room for one of the two
     EXPECT_EQ(pictures.rasterCount(), before + 2);
     int frames = 0;
     while (pictures.rasterCount() < before + 3 && frames < 30) {

@@ -637,9 +637,10 @@ SDL_Surface* SdlPictures::takePrefetched(const std::string& path, int width, int
 
 void SdlPictures::collectPrefetched(size_t maxBytes) {
     // Turning a finished picture into a texture costs about 1.4 ms a megabyte (its pages): a
-    // busy frame leaves it to a later one, for a few frames at most. Drawn before then, it is
-    // taken by get() as it is.
-    constexpr uint64_t kWaitFrames = 8;
+    // busy frame leaves it to a later one, for half a second at most, and then takes one such
+    // a frame. Drawn before then, it is taken by get() as it is.
+    constexpr uint64_t kWaitFrames = 25;
+    bool late = false;
     std::vector<std::shared_ptr<Job>> finished;
     {
         std::lock_guard lock(mutex_);
@@ -652,11 +653,12 @@ void SdlPictures::collectPrefetched(size_t maxBytes) {
             }
             if (job.doneSeen == UINT64_MAX) job.doneSeen = frame_;
             const size_t bytes = job.result ? rasterBytes(job.w, job.h, false) : 0;
-            const bool fits = maxBytes > 0 && (taken == 0 || taken + bytes <= maxBytes);
-            if (!fits && frame_ - job.doneSeen < kWaitFrames) {
+            const bool fits = taken + bytes <= maxBytes;
+            if (!fits && (late || frame_ - job.doneSeen < kWaitFrames)) {
                 ++it;
                 continue;
             }
+            late = late || !fits;
             taken += bytes;
             finished.push_back(*it);
             it = jobs_.erase(it);

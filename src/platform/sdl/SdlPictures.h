@@ -77,8 +77,8 @@ class SdlPictures {
     // Whether drawing `path` at width x height now costs no rasterizing on the frame thread
     // (made at that size already, or not a vector picture).
     bool ready(const std::string& path, int width, int height);
-    // Takes in pictures made ahead, about `collectBytes` of their pixels at most (at least one
-    // picture unless 0) plus any finished a few frames ago; drops rasters not drawn for a while.
+    // Takes in pictures made ahead, `collectBytes` of their pixels at most, and one more that
+    // has waited half a second; drops rasters not drawn for a while.
     void endFrame(size_t collectBytes = SIZE_MAX);
     // Rasters drawn at the last start are taken from `cache` rather than made, and those drawn
     // while it records are kept in it. Null: none (the default).

@@ -598,11 +598,10 @@ void SdlRenderer::render(const World& world, const ToastOverlay* toast, double n
     ++frame_;
     // Before the pictures and strings let go of what this frame drew.
     if (startCache_) startCache_->endFrame();
-    // Pictures the worker finished become textures in a frame with the time for it (about 1.4
-    // ms a megabyte); one already busy takes only those that have waited a while.
-    constexpr double kCollectBelowMs = 1.5;
-    constexpr size_t kCollectBytes = size_t{1} << 20;
-    pictures_.endFrame(workMs() - renderWorkStart_ < kCollectBelowMs ? kCollectBytes : 0);
+    // Pictures the worker finished become textures in the time the frame has left of 2 ms
+    // (about 1.4 ms a megabyte); a busy frame takes only one that has waited a while.
+    const double left = 2.0 - (workMs() - renderWorkStart_);
+    pictures_.endFrame(left > 0 ? static_cast<size_t>(left * 700 * 1024) : 0);
     text_.endFrame();
 }
 
