@@ -665,7 +665,7 @@ namespace {
 // Frames an item must stay as it is before it is drawn into a layer.
 constexpr int kLayerHeld = 1;
 // Frames a run of parts must have been one before a new layer is made of it.
-constexpr int kRunHeld = 6;
+constexpr int kRunHeld = 2;
 // Frames a layer no run matches is kept for.
 constexpr uint64_t kLayerSpareFrames = 60;
 // Layers one popup keeps at most; runs past them are drawn directly.
@@ -1091,8 +1091,10 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             }
         } else if (!opened && run.held < kRunHeld) {
             // A run just formed (a part of it pressed, changed or released) is drawn directly
-            // until it has held a while: a layer costs more than one drawing, and a press is
-            // released a few frames later.
+            // until it has held two frames: a change that goes on (a count running down) is not
+            // layered anew every frame. Made over several frames, its layer costs each of them
+            // little more than the direct drawing it ends (the pen shop's was 3 to 4 ms a frame
+            // for nine frames after a purchase).
             continue;
         } else if (!shownAtRest &&
                    (!picturesReady(run.first, run.count) ||
