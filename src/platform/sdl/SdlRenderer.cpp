@@ -932,6 +932,7 @@ SdlRenderer::Made SdlRenderer::makeLayer(Layer& layer, size_t first, size_t coun
         // Created cleared and kept clear between layers; kept for the next popup too (its
         // pages made again would cost a millisecond or two of that popup's first frame).
         layerCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        slice_.reset();  // what it had drawn went with the old canvas
         if (!layerCanvas_) return Made::Failed;
     }
     if (layerCanvas_->pitch != softwareTarget_->pitch || SDL_MUSTLOCK(softwareTarget_))
