@@ -1,6 +1,7 @@
 // The software path's turned copy of the gift box's rays: a 450 x 450 picture (a faint disc and
 // eight translucent rays, mostly clear) turned about its centre onto a 540 x 960 frame, as every
-// frame of the open gift box draws it. Reports ns per copy at a few angles.
+// frame of the open gift box draws it. Reports the time of a copy at a few angles, with the
+// picture's blocks sorted afresh (kept 0) and kept from an earlier copy, as the renderer does (1).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -47,15 +48,20 @@ void TurnedRays(benchmark::State& state) {
     const SDL_FRect dst{45, 250, kSize, kSize};
     const SDL_FPoint pivot{kSize / 2, kSize / 2};
     const auto angle = static_cast<float>(state.range(0));
+    const platform::sdl::TurnedCopyBlocks kept = platform::sdl::turnedCopyBlocks(src);
+    const platform::sdl::TurnedCopyBlocks* blocks = state.range(1) ? &kept : nullptr;
     for (auto _ : state) {
         platform::sdl::blendTransformedArgb8888(frame, {0, 0, 540, 960}, src, dst, angle, &pivot,
-                                                false, {255, 255, 255, 255});
+                                                false, {255, 255, 255, 255}, blocks);
         benchmark::DoNotOptimize(frame->pixels);
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(frame);
 }
-BENCHMARK(TurnedRays)->Arg(7)->Arg(22)->Arg(33)->Arg(45)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TurnedRays)
+    ->ArgsProduct({{7, 22, 33, 45}, {0, 1}})
+    ->ArgNames({"angle", "kept"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,7 +19,9 @@ inline unsigned div255(unsigned x) {
 }
 
 // Side of the blocks a turned copy sorts its picture into (a multiple of 4).
-constexpr int kBlock = 8;
+constexpr int kBlockShift = 2, kBlock = 1 << kBlockShift;
+static_assert(kBlock == kTurnedBlock);
+constexpr int kReach = 8;  // the farthest a block's reach is counted, in blocks
 
 #ifdef __SSE2__
 // div255 in each 16-bit lane (x up to 255 * 255).
@@ -107,6 +109,26 @@ inline void blendSame(uint32_t* out, uint32_t p, bool tinted, __m128i tint, int 
     const __m128i v = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), _mm_setzero_si128());
     blendSamples(out, v, v, tinted, tint, lanes);
 }
+
+// `n` (a multiple of 4) samples of one colour `p` blended over out[0..n): blendSamples' steps with
+// the colour's share worked out once.
+inline void blendRun(uint32_t* out, int n, uint32_t p, bool tinted, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+    if (tinted) v = div255x8(_mm_mullo_epi16(v, tint));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, zero)) == 0xFFFF) return;
+    const __m128i share =
+        div255x8(_mm_mullo_epi16(_mm_or_si128(v, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0)), a));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    for (int k = 0; k < n; k += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+        const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep));
+        const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_packus_epi16(_mm_add_epi16(share, lo), _mm_add_epi16(share, hi)));
+    }
+}
 #endif
 
 }  // namespace
@@ -156,9 +178,97 @@ bool blendFillArgb8888(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color c) 
     return true;
 }
 
+bool TurnedCopyBlocks::describes(const SoftPixels& p) const {
+    return of.pixels == p.pixels && of.w == p.w && of.h == p.h && of.pitch == p.pitch &&
+           !code.empty();
+}
+
+TurnedCopyBlocks turnedCopyBlocks(const SoftPixels& src) {
+    if (!src.pixels || src.w <= 0 || src.h <= 0) return {};
+    // Per kBlock x kBlock block of the picture, with the column to its right and the row below (a
+    // sample reads its right and lower neighbours): whether all those pixels are one and the same,
+    // clear ones and the outside of the picture counting as 0, and which. A sample inside a clear
+    // block leaves the frame as it was, one inside any other such block is that very pixel (the
+    // weights sum to 256): most of the rays' box is clear, most of the rest one flat colour.
+    const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
+    const int pitch = src.pitch, W = src.w, H = src.h;
+    const int bw = (W + kBlock - 1) / kBlock, bh = (H + kBlock - 1) / kBlock;
+    const size_t blocks = static_cast<size_t>(bw) * static_cast<size_t>(bh);
+    auto pixel = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, base + y * pitch + x * 4, 4);
+        return (p >> 24) ? p : 0u;
+    };
+    TurnedCopyBlocks out;
+    out.of = src;
+    out.columns = bw;
+    out.code.resize(blocks);
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const int x0 = bx * kBlock, y0 = by * kBlock;
+            const uint32_t value = pixel(x0, y0);
+            uint32_t& code = out.code[static_cast<size_t>(by * bw + bx)];
+            code = kTurnedMixed;
+            // Reaching past the picture: only a clear block is the same there.
+            if (value != 0 && (x0 + kBlock >= W || y0 + kBlock >= H)) continue;
+            const int x1 = std::min(W, x0 + kBlock + 1), y1 = std::min(H, y0 + kBlock + 1);
+            bool same = true;
+            for (int y = y0; same && y < y1; ++y) {
+                int x = x0;
+#ifdef __SSE2__
+                if (x0 + kBlock <= W) {
+                    const __m128i want = _mm_set1_epi32(static_cast<int>(value));
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i all = _mm_set1_epi32(-1);
+                    for (; x + 4 <= x0 + kBlock; x += 4) {
+                        __m128i v = _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(base + y * pitch + x * 4));
+                        v = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero), v);
+                        all = _mm_and_si128(all, _mm_cmpeq_epi32(v, want));
+                    }
+                    same = _mm_movemask_epi8(all) == 0xFFFF;
+                }
+#endif
+                for (; same && x < x1; ++x) same = pixel(x, y) == value;
+            }
+            if (same) code = value;
+        }
+
+    // How far (in blocks, up to kReach) all blocks around one share its code, the outside of the
+    // picture counting as clear: a point less than that many blocks from one inside the block has
+    // its code. A distance grown from the neighbours, once down the picture and once back up.
+    out.reach.assign(blocks, 0);
+    auto pass = [&](int by, int bx, const int(*near)[2]) {
+        const size_t b = static_cast<size_t>(by * bw + bx);
+        const uint32_t c = out.code[b];
+        if (c == kTurnedMixed) return;
+        int r = out.reach[b];
+        for (int k = 0; k < 4; ++k) {
+            const int nx = bx + near[k][0], ny = by + near[k][1];
+            int v;
+            if (nx < 0 || ny < 0 || nx >= bw || ny >= bh)
+                v = c == 0 ? kReach : 0;
+            else {
+                const size_t n = static_cast<size_t>(ny * bw + nx);
+                v = out.code[n] == c ? out.reach[n] + 1 : 0;
+            }
+            r = std::min(r, v);
+        }
+        out.reach[b] = static_cast<uint8_t>(r);
+    };
+    static constexpr int before[4][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}};
+    static constexpr int after[4][2] = {{1, 1}, {0, 1}, {-1, 1}, {1, 0}};
+    for (size_t b = 0; b < blocks; ++b) out.reach[b] = out.code[b] == kTurnedMixed ? 0 : kReach;
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) pass(by, bx, before);
+    for (int by = bh - 1; by >= 0; --by)
+        for (int bx = bw - 1; bx >= 0; --bx) pass(by, bx, after);
+    return out;
+}
+
 bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
                               const SDL_FRect& dst, float angle, const SDL_FPoint* pivot, bool flip,
-                              SDL_Color mod) {
+                              SDL_Color mod, const TurnedCopyBlocks* blocks) {
     if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     if (!src.pixels || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || mod.a == 0)
         return true;
@@ -201,72 +311,26 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
     const bool tinted = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
     const __m128i tint = _mm_unpacklo_epi64(modv, modv);
 #endif
-    // Per kBlock x kBlock block of the picture, with the column to its right and the row below (a
-    // sample reads its right and lower neighbours): whether all those pixels are one and the same,
-    // clear ones and the outside of the picture counting as 0, and which. A sample inside a clear
-    // block leaves the frame as it was, one inside any other such block is that very pixel (the
-    // weights sum to 256): most of the rays' box is clear, most of the rest one flat colour.
-    const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
-    const int pitch = src.pitch;
-    const int bw = (W + kBlock - 1) / kBlock, bh = (H + kBlock - 1) / kBlock;
-    const size_t blocks = static_cast<size_t>(bw) * static_cast<size_t>(bh);
-    std::vector<uint32_t> value(blocks);
-    std::vector<uint8_t> flat(blocks, 1);
-    auto pixel = [&](int x, int y) {
-        uint32_t p;
-        std::memcpy(&p, base + y * pitch + x * 4, 4);
-        return (p >> 24) ? p : 0u;
-    };
-    for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-            const size_t b = static_cast<size_t>(by * bw + bx);
-            value[b] = pixel(bx * kBlock, by * kBlock);
-            // Reaching past the picture: only a clear block is the same there.
-            if (value[b] != 0 && ((bx + 1) * kBlock >= W || (by + 1) * kBlock >= H)) flat[b] = 0;
-        }
-    for (int yy = 0; yy < H; ++yy) {
-        [[maybe_unused]] const uint8_t* row = base + yy * pitch;  // read four at a time with SSE2
-        // The blocks this row belongs to: its own, and the one above when it is that one's last.
-        const int own = yy / kBlock, upper = (yy % kBlock == 0 && yy > 0) ? own - 1 : own;
-        for (int by = upper; by <= own; ++by) {
-            for (int bx = 0; bx < bw; ++bx) {
-                const size_t b = static_cast<size_t>(by * bw + bx);
-                if (!flat[b]) continue;
-                const int x0 = bx * kBlock, x1 = std::min(W, x0 + kBlock + 1);
-                int x = x0;
-#ifdef __SSE2__
-                if (x0 + kBlock <= W) {
-                    const __m128i want = _mm_set1_epi32(static_cast<int>(value[b]));
-                    const __m128i zero = _mm_setzero_si128();
-                    auto same = [&](const uint8_t* at) {
-                        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                        v = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero), v);
-                        return _mm_cmpeq_epi32(v, want);
-                    };
-                    __m128i all = same(row + x0 * 4);
-                    for (int n = 4; n < kBlock; n += 4)
-                        all = _mm_and_si128(all, same(row + (x0 + n) * 4));
-                    if (_mm_movemask_epi8(all) != 0xFFFF) {
-                        flat[b] = 0;
-                        continue;
-                    }
-                    x = x0 + kBlock;
-                }
-#endif
-                for (; x < x1; ++x)
-                    if (pixel(x, yy) != value[b]) {
-                        flat[b] = 0;
-                        break;
-                    }
-            }
-        }
+    TurnedCopyBlocks own;
+    if (!blocks || !blocks->describes(src)) {
+        own = turnedCopyBlocks(src);
+        blocks = &own;
     }
-    // One look a block: 0 clear, kMixed, or the colour (whose alpha is not 0).
-    constexpr uint32_t kMixed = 1;
-    std::vector<uint32_t> code(blocks);
-    for (size_t b = 0; b < blocks; ++b) code[b] = flat[b] ? value[b] : kMixed;
-    auto clearAt = [&](int xf, int yf) {
-        return code[static_cast<size_t>((yf / kBlock) * bw + (xf / kBlock))] == 0;
+    [[maybe_unused]] const auto* base = reinterpret_cast<const uint8_t*>(src.pixels);
+    [[maybe_unused]] const int pitch = src.pitch;
+    const int bw = blocks->columns;
+    const uint32_t* code = blocks->code.data();
+    [[maybe_unused]] const uint8_t* reach = blocks->reach.data();
+    // Samples from one inside a block of reach r that stay less than r blocks away from it (a
+    // whole number of fours).
+    const int64_t widest = std::max({std::abs(stepXx), std::abs(stepYx), int32_t{1}});
+    [[maybe_unused]] int near[kReach + 1];
+    for (int r = 0; r <= kReach; ++r)
+        near[r] = static_cast<int>(
+                      std::min<int64_t>((int64_t{r} * kBlock * 65536 - 1) / widest + 1, 1 << 20)) &
+                  ~3;
+    auto codeAt = [&](int xf, int yf) {
+        return code[static_cast<size_t>((yf >> kBlockShift) * bw + (xf >> kBlockShift))];
     };
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -298,7 +362,7 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         // One pixel, sampled at (sxf, syf); the edges of the picture and the ends of a row.
         auto one = [&](int i, int32_t sxf, int32_t syf) {
             const int xf = sxf >> 16, yf = syf >> 16;
-            if (xf >= 0 && yf >= 0 && xf < W && yf < H && clearAt(xf, yf)) return;
+            if (xf >= 0 && yf >= 0 && xf < W && yf < H && codeAt(xf, yf) == 0) return;
             const unsigned tx = static_cast<unsigned>((sxf >> 8) & 0xFF);
             const unsigned ty = static_cast<unsigned>((syf >> 8) & 0xFF);
             auto at = [&](int xx, int yy) -> uint32_t {
@@ -352,12 +416,14 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
                 div255x8(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - a)))));
             out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero)));
 #else
-            const unsigned w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty),
-                           w01 = (256 - tx) * ty, w11 = tx * ty;
+            // Down each column, rounded, then across: the steps of the SSE2 lanes.
             auto channel = [&](int shift) {
-                return (((p00 >> shift) & 0xFF) * w00 + ((p10 >> shift) & 0xFF) * w10 +
-                        ((p01 >> shift) & 0xFF) * w01 + ((p11 >> shift) & 0xFF) * w11 + 32768) >>
-                       16;
+                auto down = [&](uint32_t top, uint32_t bottom) {
+                    return (((top >> shift) & 0xFF) * (256 - ty) + ((bottom >> shift) & 0xFF) * ty +
+                            128) >>
+                           8;
+                };
+                return (down(p00, p01) * (256 - tx) + down(p10, p11) * tx + 128) >> 8;
             };
             unsigned a = div255(channel(24) * mod.a);
             if (a == 0) return;
@@ -374,57 +440,50 @@ bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const 
         };
         int i = i0;
 #ifdef __SSE2__
-        // Block by block along the row: a clear block's samples are passed over together, a flat
-        // one's blended as its colour, four at a time; the others are resampled four at a time
-        // wherever all four lie inside the picture (the same arithmetic as one(), lane by lane;
-        // the four may run into the next block).
-        while (i < i1) {
-            const int xf = sxf >> 16, yf = syf >> 16;
-            if (xf < 0 || yf < 0 || xf >= W || yf >= H) {
-                one(i, sxf, syf);
-                ++i, sxf += stepXx, syf += stepYx;
-                continue;
-            }
-            const int xb = xf / kBlock, yb = yf / kBlock;
-            const uint32_t c = code[static_cast<size_t>(yb * bw + xb)];
-            if (c == kMixed) {
-                int32_t sx[4], sy[4];
-                int xs[4], ys[4];
-                for (int k = 0; k < 4; ++k) {
-                    sx[k] = sxf + k * stepXx, sy[k] = syf + k * stepYx;
-                    xs[k] = sx[k] >> 16, ys[k] = sy[k] >> 16;
+        // Four samples at a time, sorted by their blocks: all clear leave the frame as it was, all
+        // in blocks of one colour blend that colour, the others are resampled together wherever
+        // all four lie inside the picture (each way the same bytes as one(), lane by lane).
+        while (i + 4 <= i1) {
+            {
+                const int xf = sxf >> 16, yf = syf >> 16;
+                if (xf >= 0 && yf >= 0 && xf < W && yf < H) {
+                    const size_t b =
+                        static_cast<size_t>((yf >> kBlockShift) * bw + (xf >> kBlockShift));
+                    const int n = std::min(near[reach[b]], (i1 - i) & ~3);
+                    if (n > 0) {
+                        const uint32_t d = code[b];
+                        if (d != 0) blendRun(out + i, n, d, tinted, tint);
+                        i += n, sxf += n * stepXx, syf += n * stepYx;
+                        continue;
+                    }
                 }
-                // Positions move in a straight line: the extremes are the first and last.
-                if (i + 4 <= i1 && std::min(xs[0], xs[3]) >= 0 && std::min(ys[0], ys[3]) >= 0 &&
-                    std::max(xs[0], xs[3]) + 1 < W && std::max(ys[0], ys[3]) + 1 < H) {
-                    blendFour(out + i, base, pitch, xs, ys, sx, sy, tinted, tint);
-                    i += 4, sxf += 4 * stepXx, syf += 4 * stepYx;
-                } else {
-                    one(i, sxf, syf);
-                    ++i, sxf += stepXx, syf += stepYx;
+            }
+            int32_t sx[4], sy[4];
+            int xs[4], ys[4];
+            for (int k = 0; k < 4; ++k) {
+                sx[k] = sxf + k * stepXx, sy[k] = syf + k * stepYx;
+                xs[k] = sx[k] >> 16, ys[k] = sy[k] >> 16;
+            }
+            uint32_t* const at = out + i;
+            const int first = i;
+            i += 4, sxf += 4 * stepXx, syf += 4 * stepYx;
+            // Positions move in a straight line: the extremes are the first and last.
+            const int xLo = std::min(xs[0], xs[3]), xHi = std::max(xs[0], xs[3]);
+            const int yLo = std::min(ys[0], ys[3]), yHi = std::max(ys[0], ys[3]);
+            if (xLo >= 0 && yLo >= 0 && xHi < W && yHi < H) {
+                const uint32_t c0 = codeAt(xs[0], ys[0]), c1 = codeAt(xs[1], ys[1]),
+                               c2 = codeAt(xs[2], ys[2]), c3 = codeAt(xs[3], ys[3]);
+                if ((c0 | c1 | c2 | c3) == 0) continue;
+                if (c0 != kTurnedMixed && c0 == c1 && c0 == c2 && c0 == c3) {
+                    blendSame(at, c0, tinted, tint);
+                    continue;
                 }
-                continue;
+                if (xHi + 1 < W && yHi + 1 < H) {
+                    blendFour(at, base, pitch, xs, ys, sx, sy, tinted, tint);
+                    continue;
+                }
             }
-            // Samples left in this block (at least this one): steps until x or y leaves it.
-            auto steps = [](int32_t p, int32_t d, int32_t lo, int32_t hi) {
-                if (d > 0) return (hi - 1 - p) / d;
-                if (d < 0) return (p - lo) / -d;
-                return INT32_MAX - 1;
-            };
-            const int32_t bx0 = xb * kBlock * 65536, by0 = yb * kBlock * 65536;
-            const int n = static_cast<int>(std::min<int64_t>(
-                i1 - i, int64_t{std::min(steps(sxf, stepXx, bx0, bx0 + kBlock * 65536),
-                                         steps(syf, stepYx, by0, by0 + kBlock * 65536))} +
-                            1));
-            if (c != 0) {
-                int k = 0;
-                for (; k + 4 <= n; k += 4) blendSame(out + i + k, c, tinted, tint);
-                if (k < n && i + k + 4 <= i1)
-                    blendSame(out + i + k, c, tinted, tint, n - k);
-                else
-                    for (; k < n; ++k) one(i + k, sxf + k * stepXx, syf + k * stepYx);
-            }
-            i += n, sxf += n * stepXx, syf += n * stepYx;
+            for (int k = 0; k < 4; ++k) one(first + k, sx[k], sy[k]);
         }
 #endif
         for (; i < i1; ++i, sxf += stepXx, syf += stepYx) one(i, sxf, syf);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -19,15 +20,33 @@ struct SoftPixels {
     int pitch = 0;  // bytes
 };
 
+// What a turned copy knows of a picture before it samples it: for each block of kTurnedBlock x
+// kTurnedBlock pixels, with the column to its right and the row below (a sample reads its right and
+// lower neighbours), whether all are clear (alpha 0; the outside of the picture counts as clear),
+// all one colour, or mixed. A sample inside a clear block leaves the frame as it was, one inside a
+// block of one colour is that colour. Making it reads every pixel, so a picture drawn turned
+// frame after frame keeps it for as long as its pixels stay as they are.
+constexpr int kTurnedBlock = 4;
+constexpr uint32_t kTurnedMixed = 1;  // a block's code: 0 clear, kTurnedMixed, or the colour
+struct TurnedCopyBlocks {
+    SoftPixels of;  // the picture described
+    int columns = 0;
+    std::vector<uint32_t> code;  // row by row
+    std::vector<uint8_t> reach;  // how many rings of blocks around share the code
+    bool describes(const SoftPixels& p) const;
+};
+TurnedCopyBlocks turnedCopyBlocks(const SoftPixels& src);
+
 // Draws all of `src` into `dst` (output pixels) turned `angle` degrees clockwise about the
 // centre of dst (or `pivot`, in dst's own coordinates), mirrored left to right when `flip`, sampled
 // bilinearly, its colour and alpha multiplied by `mod`, blended over the surface inside `clip`. For
 // the copies SDL's software renderer makes slowly (turned or scaled: it builds a whole new surface
 // for each, twice over for a scaled blended one); the result is the same to a step or two of each
-// channel. False (and nothing drawn) when the surface is not ARGB8888.
+// channel. `blocks`, when given and made of these very pixels, spares sorting them again. False
+// (and nothing drawn) when the surface is not ARGB8888.
 bool blendTransformedArgb8888(SDL_Surface* surface, const SDL_Rect& clip, const SoftPixels& src,
                               const SDL_FRect& dst, float angle, const SDL_FPoint* pivot, bool flip,
-                              SDL_Color mod);
+                              SDL_Color mod, const TurnedCopyBlocks* blocks = nullptr);
 
 // `src` scaled (bilinear) into `dst` and blended over the surface with `mod`: the very pixels
 // SDL's software renderer draws for a scaled copy of a linear-scaled texture, without the two
