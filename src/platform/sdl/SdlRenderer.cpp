@@ -1305,8 +1305,9 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
                                           std::trunc(dst.h)};
                     SDL_FPoint centre{whole.w / 2, whole.h / 2};
                     if (pivot) centre = {std::trunc(pivot->x), std::trunc(pivot->y)};
-                    done = blendTransformedArgb8888(softwareTarget_, clip, src, whole, angle,
-                                                    &centre, flip, mod);
+                    done =
+                        blendTransformedArgb8888(softwareTarget_, clip, src, whole, angle, &centre,
+                                                 flip, mod, &turnedBlocks(texture, src));
                 }
                 SDL_UnlockTexture(texture);
                 if (done) return;
@@ -1320,6 +1321,28 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
     else
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, pivot,
                           flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+const TurnedCopyBlocks& SdlRenderer::turnedBlocks(SDL_Texture* texture, const SoftPixels& pixels) {
+    // Sorting a picture's blocks reads all its pixels; a texture a turned copy reads is written
+    // once, when it is made (softReadableTexture), so they are kept under a tag in the texture
+    // (one made anew where a freed one was has none).
+    auto tag = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
+    if (tag == 0) {
+        tag = ++lastTag_;
+        SDL_SetTextureUserData(texture, reinterpret_cast<void*>(tag));
+    }
+    auto it = std::find_if(turnedBlocks_.begin(), turnedBlocks_.end(), [&](const KeptBlocks& k) {
+        return k.tag == tag && k.blocks.describes(pixels);
+    });
+    if (it == turnedBlocks_.end()) {
+        constexpr size_t kKept = 4;
+        if (turnedBlocks_.size() == kKept) turnedBlocks_.pop_back();
+        turnedBlocks_.insert(turnedBlocks_.begin(), {tag, turnedCopyBlocks(pixels)});
+    } else if (it != turnedBlocks_.begin()) {
+        std::rotate(turnedBlocks_.begin(), it, it + 1);
+    }
+    return turnedBlocks_.front().blocks;
 }
 
 void SdlRenderer::drawQuad(const Placement& p, Color tint) {

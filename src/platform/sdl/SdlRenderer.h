@@ -14,6 +14,7 @@
 #include "platform/render/Renderers.h"
 #include "platform/sdl/SdlPictures.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/sdl/SoftBlend.h"
 
 namespace platform {
 class World;
@@ -101,6 +102,7 @@ class SdlRenderer {
     void drawQuad(const Placement& p, Color tint);
     void copy(SDL_Texture* texture, const SDL_FRect& dst, float angle, const SDL_FPoint* pivot,
               bool flip);
+    const TurnedCopyBlocks& turnedBlocks(SDL_Texture* texture, const SoftPixels& pixels);
     void drawShine(const Placement& p, SDL_Texture* silhouette, bool flip, const Material& material,
                    float opacity);
     void drawToast(const ToastOverlay& toast, double now);
@@ -109,6 +111,14 @@ class SdlRenderer {
     SDL_Renderer* renderer_;
     SDL_Surface* softwareTarget_ = nullptr;  // headless: the frame's own pixels
     SDL_Surface* scratch_ = nullptr;         // scaled copies pass through it
+    // The blocks of the pictures last drawn turned (the gift box's rays turn every frame), under
+    // the tags turnedBlocks() put in their textures' user data; the latest first.
+    struct KeptBlocks {
+        uintptr_t tag = 0;
+        TurnedCopyBlocks blocks;
+    };
+    std::vector<KeptBlocks> turnedBlocks_;
+    uintptr_t lastTag_ = 0;
     Resources& resources_;
     SdlPictures pictures_;
     SdlText text_;
