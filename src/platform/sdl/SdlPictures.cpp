@@ -264,6 +264,9 @@ SdlPictures::Raster* SdlPictures::drawableRaster(const std::string& path, Entry&
     }
     if (e.drawableVersion != tex->version()) {
         SDL_UpdateTexture(r.texture, nullptr, tex->pixels().data(), tex->width() * 4);
+        // What the renderer kept of the old pixels under the texture's tag (its turned copy's
+        // blocks) no longer holds.
+        SDL_SetTextureUserData(r.texture, nullptr);
         e.drawableVersion = tex->version();
     }
     e.native = {static_cast<float>(r.w), static_cast<float>(r.h)};
