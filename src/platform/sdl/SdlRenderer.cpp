@@ -619,6 +619,7 @@ SdlRenderer::Look SdlRenderer::buttonLook(const GameObject& go, Look look) const
         } else if (button->isPressed() || go.GetComponent<render::PressedLookPreview>()) {
             Vec2 pivot = look.apply(toScreen(go.position()));
             look.scale *= render::kPressedScale;
+            look.pressed *= render::kPressedScale;
             look.offset = look.offset * render::kPressedScale + pivot * (1 - render::kPressedScale);
             look.shade *= render::kPressedShade;
         }
@@ -1220,7 +1221,9 @@ void SdlRenderer::drawImage(const GameObject& go, const Image& img, const Look& 
         drawQuad(p, tint);
         if (img.material.shader == "Shine") drawShine(p, nullptr, false, img.material, tint.a);
     } else {
+        pressedDiv_ = look.pressed;
         drawPicture(img.sprite, p, tint, go.lossyScale().x < 0, img.preserveAspect, img.material);
+        pressedDiv_ = 1;
     }
     ++stats_.images;
 }
@@ -1240,9 +1243,12 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
     const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
     noteDrawn(drawn.centre, drawn.size, drawn.angle, drawn.centre);
     int askW = w, askH = h;
-    if (fromRest_) {
-        const int rw = std::max(1, static_cast<int>(std::lround(drawn.size.x / layerScale_)));
-        const int rh = std::max(1, static_cast<int>(std::lround(drawn.size.y / layerScale_)));
+    // A popup scaling while drawn directly, or a button held down: drawn scaled from its size
+    // at rest, which is made, not made at a size shown for a few frames.
+    const float restDiv = (fromRest_ ? layerScale_ : 1) * pressedDiv_;
+    if (restDiv != 1) {
+        const int rw = std::max(1, static_cast<int>(std::lround(drawn.size.x / restDiv)));
+        const int rh = std::max(1, static_cast<int>(std::lround(drawn.size.y / restDiv)));
         if (pictures_.ready(sprite, rw, rh)) askW = rw, askH = rh;
     }
     if (!pictures_.get(sprite, askW, askH, shine, pic)) {
@@ -1453,12 +1459,13 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     // A string changing size (a popup scaling in) is drawn scaled from a size rendered before.
     float scale = 1;
     const bool oneLine = txt.text.find('\n') == std::string::npos;
-    if (fromRest_) {
+    const float restDiv = (fromRest_ ? layerScale_ : 1) * look.pressed;
+    if (restDiv != 1) {
         // Scaled from its rendering at rest, chosen as at rest: one line unless that is wider
         // than its box. Rendered now if it is not yet: the layer needs it at that size soon.
         const int restPx = static_cast<int>(
-            std::lround(txt.fontSize * std::abs(s.y) * ppu_ * look.scale / layerScale_));
-        const int restW = static_cast<int>(p.size.x / layerScale_);
+            std::lround(txt.fontSize * std::abs(s.y) * ppu_ * look.scale / restDiv));
+        const int restW = static_cast<int>(p.size.x / restDiv);
         if (restPx >= 1) {
             r = oneLine ? text_.get(txt.font, restPx, txt.text, 0, align, rgb) : nullptr;
             if ((!r || r->w > restW) && restW >= restPx)

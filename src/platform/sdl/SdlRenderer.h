@@ -68,6 +68,7 @@ class SdlRenderer {
         Vec2 offset{0, 0};
         float shade = 1;
         float opacity = 1;
+        float pressed = 1;  // the part of `scale` a pressed button adds
         Vec2 apply(Vec2 p) const { return p * scale + offset; }
     };
     struct Placement {
@@ -286,6 +287,7 @@ class SdlRenderer {
     // cut and cleared again.
     void noteDrawn(Vec2 centre, Vec2 size, float angle, Vec2 pivot);
     bool noting_ = false;
+    float pressedDiv_ = 1;  // while an image is drawn: its look's `pressed`
     std::vector<LayerPicture> layerPictures_;
     SDL_Rect noted_{};
     // Layer pixels let go, kept for the next layer (a new 1 to 2 MB surface costs its pages).
