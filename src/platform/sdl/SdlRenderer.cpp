@@ -80,9 +80,8 @@ void SdlRenderer::setStartCache(StartCache* cache) {
 SdlRenderer::~SdlRenderer() {
     if (paper_) SDL_DestroyTexture(paper_);
     if (base_) SDL_DestroyTexture(base_);
-    if (scratch_) SDL_FreeSurface(scratch_);
     for (auto& [go, root] : layerRoots_) dropLayers(root);
-    releaseLayerSurfaces();
+    releaseLayerSurfaces();  // the scratch surface with them
     for (auto& [line, layer] : strokeLayers_) {
         if (layer.front) SDL_DestroyTexture(layer.front);
         if (layer.back) SDL_DestroyTexture(layer.back);
@@ -833,8 +832,8 @@ void SdlRenderer::releaseLayerSurfaces() {
     for (SDL_Surface* s : spareLayers_) SDL_FreeSurface(s);
     spareLayers_.clear();
     if (layerCanvas_) SDL_FreeSurface(layerCanvas_);
-    if (layerScaled_) SDL_FreeSurface(layerScaled_);
-    layerCanvas_ = layerScaled_ = nullptr;
+    if (scratch_) SDL_FreeSurface(scratch_);
+    layerCanvas_ = scratch_ = nullptr;
     slice_.reset();
 }
 
@@ -844,7 +843,7 @@ void SdlRenderer::prepareLayerSurfaces() {
     const bool canvas = layerCanvas_ && layerCanvas_->w == w && layerCanvas_->h == h;
     const bool spare = std::any_of(spareLayers_.begin(), spareLayers_.end(),
                                    [&](SDL_Surface* s) { return s->w >= w && s->h >= h; });
-    const bool scaled = layerScaled_ && layerScaled_->w > w && layerScaled_->h >= h;
+    const bool scaled = scratch_ && scratch_->w > w && scratch_->h >= h;
     if (canvas && spare && scaled) return;
     // Each costs about a millisecond (its pages), so one a frame and only in a quick one.
     if (workMs() - renderWorkStart_ >= layerLeftMs_) return;
@@ -866,10 +865,10 @@ void SdlRenderer::makeLayerScaled(int w, int h) {
     // (about a tenth): grown with a popup scaling in, it was made again (its pages cleared) on
     // nearly every frame of the opening.
     const int fw = softwareTarget_->w, fh = softwareTarget_->h;
-    const int sw = std::max({w, fw + fw / 8, layerScaled_ ? layerScaled_->w : 0});
-    const int sh = std::max({h, fh, layerScaled_ ? layerScaled_->h : 0});
-    if (layerScaled_) SDL_FreeSurface(layerScaled_);
-    layerScaled_ = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+    const int sw = std::max({w, fw + fw / 8, scratch_ ? scratch_->w : 0});
+    const int sh = std::max({h, fh, scratch_ ? scratch_->h : 0});
+    if (scratch_) SDL_FreeSurface(scratch_);
+    scratch_ = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
 }
 
 SDL_Surface* SdlRenderer::layerSurface(int w, int h) {
@@ -1165,11 +1164,11 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             const int y1 =
                 static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
             SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-            if (!layerScaled_ || layerScaled_->w < part.w || layerScaled_->h < part.h)
+            if (!scratch_ || scratch_->w < part.w || scratch_->h < part.h)
                 makeLayerScaled(part.w, part.h);
             // Colours times alpha filter without dark fringes.
-            if (layerScaled_ && SDL_SoftStretchLinear(layer.pixels, &all, layerScaled_, &part) == 0)
-                layOverArgb8888(softwareTarget_, whole, layerScaled_, part, x0, y0);
+            if (scratch_ && SDL_SoftStretchLinear(layer.pixels, &all, scratch_, &part) == 0)
+                layOverArgb8888(softwareTarget_, whole, scratch_, part, x0, y0);
             continue;
         }
         fromRest_ = layerScale_ != 1;

@@ -111,7 +111,8 @@ class SdlRenderer {
 
     SDL_Renderer* renderer_;
     SDL_Surface* softwareTarget_ = nullptr;  // headless: the frame's own pixels
-    SDL_Surface* scratch_ = nullptr;         // scaled copies pass through it
+    // Scaled copies pass through it: a picture drawn scaled, a popup's layer while it scales.
+    SDL_Surface* scratch_ = nullptr;
     // The blocks of the pictures last drawn turned (the gift box's rays turn every frame), under
     // the tags turnedBlocks() put in their textures' user data; the latest first.
     struct KeptBlocks {
@@ -280,7 +281,6 @@ class SdlRenderer {
     std::vector<ItemKey> layerKeys_;
     std::unordered_map<const GameObject*, LayerRoot> layerRoots_;
     SDL_Surface* layerCanvas_ = nullptr;
-    SDL_Surface* layerScaled_ = nullptr;
     float layerScale_ = 1;
     Vec2 layerPivot_{};
     // While a layer is drawn: where its parts may have put pixels, so only that is scanned,
@@ -295,7 +295,7 @@ class SdlRenderer {
     SDL_Surface* layerSurface(int w, int h);
     void spareLayer(SDL_Surface* s);
     void releaseLayerSurfaces();
-    // layerScaled_ made to hold a w x h scaled copy, with room for popups' overshoot.
+    // scratch_ made to hold a w x h scaled copy, with room for popups' overshoot.
     void makeLayerScaled(int w, int h);
     // The canvas and one frame-sized spare made (their pages touched) in a frame with time to
     // spare while a popup drawn as layers is hidden: made in the frame that opens it, they cost
