@@ -63,7 +63,7 @@ class SdlText {
     size_t heldBytes() const;
     // Idle strings (not drawn in the last frame, nor kept for a hidden screen) are kept up to
     // this many bytes.
-    static constexpr size_t kKeepBytes = size_t{2} << 20;
+    static constexpr size_t kKeepBytes = size_t{3} << 20;
     // How many strings were rendered with a font so far.
     size_t stringsRendered() const { return rendered_; }
     // Strings drawn at the last start are taken from `cache` rather than rendered (no font is
