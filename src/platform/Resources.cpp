@@ -373,14 +373,24 @@ nlohmann::json Resources::LoadJson(std::string_view relative) const {
 }
 
 PrefabRef Resources::TryLoadPrefab(std::string_view resourcePath) {
-    if (auto it = cache_.find(resourcePath); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(resourcePath); it != cache_.end()) {
+        it->second.lastAsked = ++asked_;
+        return it->second.prefab;
+    }
     std::string rel = "templates/" + std::string(resourcePath) + ".json";
     std::filesystem::path file = resolve(rel);  // a path that leaves the root is an error
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return nullptr;
     auto doc = LoadJson(rel);
     auto p = ParsePrefab(doc, file.string(), std::string(resourcePath));
-    cache_.emplace(std::string(resourcePath), p);
+    if (cache_.size() >= kKeptTemplates) {
+        // Copies made from it hold what they need; the template is read again if asked for.
+        auto oldest = std::min_element(
+            cache_.begin(), cache_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastAsked < b.second.lastAsked; });
+        cache_.erase(oldest);
+    }
+    cache_.emplace(std::string(resourcePath), Cached{p, ++asked_});
     return p;
 }
 

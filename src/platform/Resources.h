@@ -180,7 +180,10 @@ class Resources {
     // when it is not a regular file (a FIFO would block the reader, a device never ends).
     std::filesystem::path resolveFile(std::string_view relative) const;
 
-    // Template by resource path ("NewLevel/Level12" -> templates/NewLevel/Level12.json), cached.
+    // Template by resource path ("NewLevel/Level12" -> templates/NewLevel/Level12.json), cached:
+    // the last kKeptTemplates asked for stay parsed (a level's template is not kept for good
+    // once the player has moved on).
+    static constexpr size_t kKeptTemplates = 24;
     PrefabRef LoadPrefab(std::string_view resourcePath);
     // As LoadPrefab, but nullptr when no such template exists (malformed still throws).
     PrefabRef TryLoadPrefab(std::string_view resourcePath);
@@ -199,11 +202,17 @@ class Resources {
     };
     void HintPictures(const Prefab& prefab, float rootScale);
     std::vector<PictureHint> TakePictureHints() { return std::exchange(pictureHints_, {}); }
+    size_t cachedTemplates() const { return cache_.size(); }
 
   private:
     std::filesystem::path root_;
     std::filesystem::path realRoot_;  // the root with its links followed
-    std::map<std::string, PrefabRef, std::less<>> cache_;
+    struct Cached {
+        PrefabRef prefab;
+        uint64_t lastAsked = 0;
+    };
+    std::map<std::string, Cached, std::less<>> cache_;
+    uint64_t asked_ = 0;
     std::vector<PictureHint> pictureHints_;
 };
 

@@ -363,5 +363,26 @@ TEST_F(Templates, PathsWithDotDotAreRefused) {
     EXPECT_FALSE(resources.exists("../outside.json"));
 }
 
+// A long game asks for a new level's template every level: only the last few stay parsed, the
+// one asked for all along among them, and one let go is read again from its file.
+TEST_F(Templates, OnlyTheTemplatesAskedForLatelyStayParsed) {
+    PrefabRef thing = resources.LoadPrefab("Test/Thing");
+    PrefabRef first;
+    GameObject* early = nullptr;
+    for (size_t i = 0; i < 2 * platform::Resources::kKeptTemplates; ++i) {
+        const std::string path = "Many/Level" + std::to_string(i);
+        writeContent("templates/" + path + ".json",
+                     R"({"name": "Level)" + std::to_string(i) + R"("})");
+        PrefabRef level = resources.LoadPrefab(path);
+        if (i == 0) first = level, early = world->Instantiate(*level);
+        EXPECT_EQ(resources.LoadPrefab("Test/Thing"), thing) << "asked for after " << path;
+        EXPECT_LE(resources.cachedTemplates(), platform::Resources::kKeptTemplates) << path;
+    }
+    PrefabRef again = resources.LoadPrefab("Many/Level0");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first) << "still held after a whole game of other templates";
+    EXPECT_EQ(world->Instantiate(*again)->name(), "Level0");
+    EXPECT_EQ(early->name(), "Level0");  // a copy made before it was let go is untouched
+}
 }  // namespace
 }  // namespace enginetest

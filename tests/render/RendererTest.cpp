@@ -517,6 +517,30 @@ TEST(RendererPictures, BadPicturesNameTheFileAndDrawTheFallback) {
     std::filesystem::remove_all(dir);
 }
 
+// Strings no longer drawn (a level's number, a counter) are let go beyond the cache's budget,
+// counted with what each costs besides its pixels, while the one drawn every frame stays.
+TEST(RendererText, IdleStringsStayWithinTheBudget) {
+    render_test::Harness h;
+    auto& text = h.renderer->text();
+    using Align = platform::sdl::SdlText::Align;
+    const std::string font = "fonts/Quicksand-Bold.ttf";
+    const SDL_Color ink{40, 40, 40, 255};
+    const auto* title = text.get(font, 40, "Level complete", 0, Align::Center, ink);
+    ASSERT_TRUE(title);
+    size_t most = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(text.get(font, 40, "Level complete", 0, Align::Center, ink), title);
+        ASSERT_TRUE(text.get(font, 24, "Level " + std::to_string(i), 0, Align::Left, ink));
+        text.endFrame();
+        most = std::max(most, text.heldBytes());
+    }
+    EXPECT_LT(text.cachedCount(), 1000u);
+    // On top of the budget: the strings drawn in the last two frames (the title and two
+    // numbers, under 100 KiB), which are not idle yet.
+    EXPECT_LE(most, platform::sdl::SdlText::kKeepBytes + 128 * 1024);
+    EXPECT_GT(most, platform::sdl::SdlText::kKeepBytes / 2) << "let go long before the budget";
+}
+
 // A string growing frame by frame (a popup scaling in) is drawn scaled from a size rendered
 // before, never stretched up much, instead of being rendered at every size; once its size holds it
 // is rendered exactly, and two labels of one string at two sizes each frame are both exact.

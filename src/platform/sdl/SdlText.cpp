@@ -17,9 +17,14 @@
 
 namespace platform::sdl {
 namespace {
-// Strings not drawn in the last frame are kept up to this many bytes of pixels, the least
-// recently drawn dropped first (a counter that changes every frame does not grow the cache).
-constexpr size_t kKeepBytes = size_t{4} << 20;
+// Strings not drawn in the last frame are kept up to kKeepBytes, the least recently drawn
+// dropped first (a counter that changes every frame does not grow the cache). Most strings
+// are a few KiB, carved from the heap: each is counted with its texture, surface and key,
+// so that the cache is full (and memory flat) within the first levels, not after a hundred.
+constexpr size_t kPerString = 1024;
+size_t bytesOf(const std::string& key, const SdlText::Rendered& r) {
+    return static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4 + key.size() + kPerString;
+}
 // Fonts kept open at sizes of their own (a few strings' sizes on a screen, and a popup's).
 constexpr size_t kFaces = 16;
 }  // namespace
@@ -299,6 +304,12 @@ int SdlText::measure(const std::string& fontPath, int pixelSize, const std::stri
     return w;
 }
 
+size_t SdlText::heldBytes() const {
+    size_t n = 0;
+    for (const auto& [key, item] : cache_) n += bytesOf(key, item.r);
+    return n;
+}
+
 void SdlText::endFrame() {
     ++frame_;
     // Strings not drawn in the last frame are not changing size.
@@ -311,15 +322,14 @@ void SdlText::endFrame() {
     for (auto it = cache_.begin(); it != cache_.end(); ++it)
         if (it->second.lastUsed + 1 < frame_ && it->second.keepUntil < frame_) {
             idle.emplace_back(it->second.lastUsed, it);
-            idleBytes +=
-                static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
+            idleBytes += bytesOf(it->first, it->second.r);
         }
     if (idleBytes <= kKeepBytes) return;
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [used, it] : idle) {
         if (idleBytes <= kKeepBytes) break;
-        idleBytes -= static_cast<size_t>(it->second.r.w) * static_cast<size_t>(it->second.r.h) * 4;
+        idleBytes -= bytesOf(it->first, it->second.r);
         SDL_DestroyTexture(it->second.r.texture);
         cache_.erase(it);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Rendered strings, cached: each distinct (font, pixel size, wrap width, alignment, colour,
 // text) is rasterized once, in its colour (a tinted copy is slow in the software renderer).
-// Strings not drawn lately are dropped, least recent first, beyond a few megabytes.
+// Strings not drawn lately are dropped, least recent first, beyond a few megabytes (counted
+// with what each string costs besides its pixels).
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -58,6 +59,11 @@ class SdlText {
 
     void endFrame();
     size_t cachedCount() const { return cache_.size(); }
+    // What the cached strings hold, as the idle ones are counted against the cache's budget.
+    size_t heldBytes() const;
+    // Idle strings (not drawn in the last frame, nor kept for a hidden screen) are kept up to
+    // this many bytes.
+    static constexpr size_t kKeepBytes = size_t{3} << 20;
     // How many strings were rendered with a font so far.
     size_t stringsRendered() const { return rendered_; }
     // Strings drawn at the last start are taken from `cache` rather than rendered (no font is
