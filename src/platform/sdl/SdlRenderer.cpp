@@ -1099,12 +1099,13 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
             continue;
         } else if (!shownAtRest &&
                    (!picturesReady(run.first, run.count) ||
-                    (!frameHasTime() && root.waitFrames < kTimeWaitFrames)) &&
+                    (opened && !frameHasTime() && root.waitFrames < kTimeWaitFrames)) &&
                    ++root.waitFrames < kOpeningFrames) {
             // Made on a later frame, once its pictures are made at their rest size (on the
-            // worker, not in this frame): this one is drawn directly. A frame with time is
-            // waited for only a few frames: drawn directly while it grows, a large popup costs
-            // more each frame than its layer.
+            // worker, not in this frame): this one is drawn directly. While it opens, a frame
+            // with time is waited for, a few frames only: drawn directly while it grows, a
+            // large popup costs more each frame than its layer. A run formed by a change is
+            // drawn directly at its full size meanwhile: it is made at once, over a few frames.
             waiting = true;
             continue;
         } else if (const Made made = makeLayer(layer, run.first, run.count, &go, !shownAtRest);
