@@ -151,7 +151,9 @@ build_openssl() {
   rm -rf "$b" && cp -a "$dir" "$b"
   # Only libcrypto's Triple DES (the cipher of the save file) is needed: the optional algorithms
   # and the certificate and protocol extras are left out, a third of its compile. CROSS_COMPILE
-  # is cleared because Configure guesses a prefix from the compiler's name.
+  # is cleared because Configure guesses a prefix from the compiler's name. The generated
+  # headers are made first, on their own: named in one parallel make with the library, a source
+  # could be compiled while the header it includes was still being written.
   (cd "$b" && emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso \
       no-engine no-sock no-afalgeng no-secure-memory no-tests no-ui-console \
       no-legacy no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cmp no-cms \
@@ -159,7 +161,8 @@ build_openssl() {
       no-poly1305 no-rc2 no-rc4 no-rfc3779 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
       no-sm3 no-sm4 no-srp no-srtp no-ts no-whirlpool \
       --prefix="$prefix" >configure.log 2>&1 &&
-    emmake make -j "$jobs" CROSS_COMPILE= build_generated libcrypto.a >make.log 2>&1) ||
+    emmake make -j "$jobs" CROSS_COMPILE= build_generated >make.log 2>&1 &&
+    emmake make -j "$jobs" CROSS_COMPILE= libcrypto.a >>make.log 2>&1) ||
     { tail -n 40 "$b"/*.log >&2; return 1; }
   cp "$b/libcrypto.a" "$prefix/lib/"
   mkdir -p "$prefix/include/openssl"
