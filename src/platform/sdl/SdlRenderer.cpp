@@ -1210,7 +1210,8 @@ void SdlRenderer::drawSprite(const GameObject& go, const SpriteRenderer& sr, con
     if (size.x <= 0 || size.y <= 0) size = pictures_.nativeSize(sr.sprite) / kCanvasPixelsPerUnit;
     Placement p = place(go, size, look);
     bool flip = sr.flipX != (go.lossyScale().x < 0);
-    drawPicture(sr.sprite, p, shaded(sr.color, look.shade, look.opacity), flip, false, sr.material);
+    drawPicture(sr.sprite, p, shaded(sr.color, look.shade, look.opacity), flip, false, sr.material,
+                restDivOf(look));
     ++stats_.sprites;
 }
 
@@ -1221,15 +1222,14 @@ void SdlRenderer::drawImage(const GameObject& go, const Image& img, const Look& 
         drawQuad(p, tint);
         if (img.material.shader == "Shine") drawShine(p, nullptr, false, img.material, tint.a);
     } else {
-        pressedDiv_ = look.pressed;
-        drawPicture(img.sprite, p, tint, go.lossyScale().x < 0, img.preserveAspect, img.material);
-        pressedDiv_ = 1;
+        drawPicture(img.sprite, p, tint, go.lossyScale().x < 0, img.preserveAspect, img.material,
+                    restDivOf(look));
     }
     ++stats_.images;
 }
 
 void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
-                              bool preserveAspect, const Material& material) {
+                              bool preserveAspect, const Material& material, float restDiv) {
     if (tint.a <= 0 || p.size.x < 0.5f || p.size.y < 0.5f) return;
     const bool shine = material.shader == "Shine";
     SdlPictures::Picture pic;
@@ -1243,9 +1243,6 @@ void SdlRenderer::drawPicture(const std::string& sprite, const Placement& p, Col
     const int h = std::max(1, static_cast<int>(std::lround(drawn.size.y)));
     noteDrawn(drawn.centre, drawn.size, drawn.angle, drawn.centre);
     int askW = w, askH = h;
-    // A popup scaling while drawn directly, or a button held down: drawn scaled from its size
-    // at rest, which is made, not made at a size shown for a few frames.
-    const float restDiv = (fromRest_ ? layerScale_ : 1) * pressedDiv_;
     if (restDiv != 1) {
         const int rw = std::max(1, static_cast<int>(std::lround(drawn.size.x / restDiv)));
         const int rh = std::max(1, static_cast<int>(std::lround(drawn.size.y / restDiv)));
@@ -1459,7 +1456,7 @@ void SdlRenderer::drawText(const GameObject& go, const Text& txt, const Look& lo
     // A string changing size (a popup scaling in) is drawn scaled from a size rendered before.
     float scale = 1;
     const bool oneLine = txt.text.find('\n') == std::string::npos;
-    const float restDiv = (fromRest_ ? layerScale_ : 1) * look.pressed;
+    const float restDiv = restDivOf(look);
     if (restDiv != 1) {
         // Scaled from its rendering at rest, chosen as at rest: one line unless that is wider
         // than its box. Rendered now if it is not yet: the layer needs it at that size soon.

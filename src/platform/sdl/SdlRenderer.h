@@ -98,8 +98,14 @@ class SdlRenderer {
     void drawStrokeRange(const LineRenderer& lr, const Vec2* points, int first, int last, int n);
     void drawImage(const GameObject& go, const Image& img, const Look& look);
     void drawText(const GameObject& go, const Text& txt, const Look& look);
+    // restDiv: how much larger it is at rest (see restDivOf); above or below 1 it is drawn
+    // scaled from its size at rest when that is made.
     void drawPicture(const std::string& sprite, const Placement& p, Color tint, bool flip,
-                     bool preserveAspect, const Material& material);
+                     bool preserveAspect, const Material& material, float restDiv);
+    // A popup scaling while drawn directly, or a button held down: what undoes it, so their
+    // pictures and strings are drawn from their size at rest, not made at a size shown for a
+    // few frames.
+    float restDivOf(const Look& look) const { return (fromRest_ ? layerScale_ : 1) * look.pressed; }
     void drawQuad(const Placement& p, Color tint);
     void copy(SDL_Texture* texture, const SDL_FRect& dst, float angle, const SDL_FPoint* pivot,
               bool flip);
@@ -287,7 +293,6 @@ class SdlRenderer {
     // cut and cleared again.
     void noteDrawn(Vec2 centre, Vec2 size, float angle, Vec2 pivot);
     bool noting_ = false;
-    float pressedDiv_ = 1;  // while an image is drawn: its look's `pressed`
     std::vector<LayerPicture> layerPictures_;
     SDL_Rect noted_{};
     // Layer pixels let go, kept for the next layer (a new 1 to 2 MB surface costs its pages).
