@@ -412,9 +412,13 @@ int main(int argc, char** argv) {
                                                   &audio, &gameInput});
     // What the first frames drew at the last start, kept beside the saves: the next start
     // copies it instead of rasterizing and rendering it again.
+    // A new data folder has none yet: the pack built with the game, beside it, stands in.
+    std::error_code noExe;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", noExe);
     platform::sdl::StartCache startCache(
         std::filesystem::path(dataDir) / "cache",
-        platform::sdl::SdlFrontEnd::softwareTarget(frontEnd->renderer()) != nullptr);
+        platform::sdl::SdlFrontEnd::softwareTarget(frontEnd->renderer()) != nullptr,
+        noExe ? std::filesystem::path() : exe.parent_path() / "start.pack");
     platform::sdl::SdlRenderer renderer(frontEnd->renderer(), resources);
     renderer.setStartCache(&startCache);
     if (showGallery) {

@@ -7,7 +7,8 @@
 # that present is the one timed (found once from a run that writes every frame). Prints
 # medians, the ratio and the shared libraries each program loads.
 # Every start but the first finds what the first frames drew in the data folder's start cache;
-# QUILLORA_FIRST_START=1 empties it before each start, to time the very first one.
+# QUILLORA_FIRST_START=1 empties the data folder before each start, to time a new player's very
+# first one (which copies the pack built beside the game instead).
 #   bench/startup/startup.sh [build-dir] [runs]
 set -euo pipefail
 build="${1:-build/release}"
@@ -47,7 +48,7 @@ rm -rf "$shots"
 [ "$first" -gt 0 ] || { echo "startup.sh: no frame was left undrawn for the play scene" >&2; exit 1; }
 g=() b=()
 for _ in $(seq "$runs"); do
-  [ "${QUILLORA_FIRST_START:-0}" = 1 ] && rm -rf "$data/cache"
+  [ "${QUILLORA_FIRST_START:-0}" = 1 ] && rm -rf "${data:?}"/*
   g+=("$(start_ms "$present" "$game" --headless --frames "$first" --data-dir "$data")")
   b+=("$(start_ms 1 "$bare")")
 done
@@ -55,7 +56,7 @@ gm=$(printf '%s\n' "${g[@]}" | median)
 bm=$(printf '%s\n' "${b[@]}" | median)
 libs() { LD_TRACE_LOADED_OBJECTS=1 "$1" | grep -c '=>' || true; }
 kind="cold start"
-[ "${QUILLORA_FIRST_START:-0}" = 1 ] && kind="first start (no start cache)"
+[ "${QUILLORA_FIRST_START:-0}" = 1 ] && kind="first start (empty data folder)"
 echo "$kind to the first GamePlay frame (frame $first, present $present): ${gm} ms median of $runs ($(libs "$game") shared libraries)"
 echo "bare SDL start to its one frame:        ${bm} ms median of $runs ($(libs "$bare") shared libraries)"
 awk -v g="$gm" -v b="$bm" 'BEGIN { r = g / b; printf "ratio %.2f (budget < 3)\n", r; exit !(r < 3) }'

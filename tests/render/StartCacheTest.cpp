@@ -29,6 +29,8 @@ class StartCacheTest : public testing::Test {
         ("quillora-start-cache-" +
          std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::path content = dir / "content", cacheDir = dir / "data" / "cache";
+    // The pack made with the game, read when the data folder holds none (empty: there is none).
+    std::filesystem::path shipped;
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -55,7 +57,7 @@ class StartCacheTest : public testing::Test {
         }
     };
     void start(Start& out, int frames = 2) {
-        platform::sdl::StartCache cache(cacheDir, true);
+        platform::sdl::StartCache cache(cacheDir, true, shipped);
         render_test::Harness h(540, 960, content);
         h.renderer->setStartCache(&cache);
         platform::World& w = *h.world;
@@ -165,6 +167,50 @@ TEST_F(StartCacheTest, ASpoiledPackIsSaidIgnoredAndWrittenAgain) {
         EXPECT_EQ(mended.rasters, 0u);
         EXPECT_EQ(mended.strings, 0u);
     }
+}
+
+// A new data folder starts from the pack made with the game, and never writes it; the folder's
+// own pack, once there, comes first; one of the folder's that cannot be used does not stay.
+TEST_F(StartCacheTest, ANewDataFolderStartsFromThePackMadeWithTheGame) {
+    Start made;
+    start(made);
+    shipped = dir / "game" / "start.pack";
+    std::filesystem::create_directories(shipped.parent_path());
+    std::filesystem::rename(cacheDir / "start.pack", shipped);
+    const auto shippedTime = std::filesystem::last_write_time(shipped);
+
+    Start fresh;
+    start(fresh);
+    EXPECT_EQ(fresh.rasters, 0u) << "the first start's pictures came from the shipped pack";
+    EXPECT_EQ(fresh.strings, 0u);
+    EXPECT_EQ(fresh.packs, 0) << "what the shipped pack holds is not written again";
+    EXPECT_EQ(render_test::compare(made.first, fresh.first, 0).differing, 0);
+    EXPECT_FALSE(std::filesystem::exists(cacheDir / "start.pack"));
+
+    // Once this folder's first frame differs from the shipped pack, it keeps a pack of its own.
+    writePicture("#2040d0");
+    Start edited, again;
+    start(edited);
+    EXPECT_EQ(edited.packs, 1);
+    ASSERT_TRUE(std::filesystem::exists(cacheDir / "start.pack"));
+    start(again);
+    EXPECT_EQ(again.rasters, 0u) << "the folder's own pack, not the shipped one, is read first";
+    EXPECT_EQ(render_test::compare(edited.first, again.first, 0).differing, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(shipped), shippedTime);
+
+    // A damaged pack in the folder: the shipped one stands in, and the damaged one goes.
+    writePicture("#d02020");
+    std::ofstream(cacheDir / "start.pack", std::ios::binary | std::ios::trunc) << "QSTP torn";
+    platform::LogCapture log;
+    Start spoiled;
+    start(spoiled);
+    EXPECT_EQ(spoiled.rasters, 0u);
+    EXPECT_EQ(render_test::compare(made.first, spoiled.first, 0).differing, 0);
+    EXPECT_FALSE(std::filesystem::exists(cacheDir / "start.pack"));
+    bool said = false;
+    for (const auto& line : log.lines())
+        said |= line.find("Start cache ignored") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 }  // namespace

@@ -94,13 +94,23 @@ class Reader {
 
 }  // namespace
 
-StartCache::StartCache(std::filesystem::path folder, bool readable)
+StartCache::StartCache(std::filesystem::path folder, bool readable,
+                       const std::filesystem::path& shipped)
     : folder_(std::move(folder)), file_(folder_ / "start.pack"), readable_(readable) {
-    if (!readPack()) {
-        entries_.clear();
-        packHold_.reset();
-        pack_ = nullptr;
+    // The data folder's own pack first: it is what this player's last start drew. Without one
+    // (the very first start) the pack made with the game holds what a new player's first
+    // frames draw.
+    if (readPack(file_)) return;
+    if (!shipped.empty() && readPack(shipped)) {
+        // A pack of the folder's that cannot be used would otherwise stay: the shipped one
+        // matches what is drawn, so none is written over it.
+        std::error_code ec;
+        std::filesystem::remove(file_, ec);
+        return;
     }
+    entries_.clear();
+    packHold_.reset();
+    pack_ = nullptr;
 }
 
 StartCache::~StartCache() {
@@ -114,12 +124,13 @@ void StartCache::flush() {
     if (!writeProblem_.empty()) Log::write(std::exchange(writeProblem_, std::string()));
 }
 
-bool StartCache::readPack() {
+bool StartCache::readPack(const std::filesystem::path& file) {
+    entries_.clear();
     std::error_code ec;
-    const auto size = std::filesystem::file_size(file_, ec);
+    const auto size = std::filesystem::file_size(file, ec);
     if (ec) return false;  // none yet
     auto ignored = [&](const char* why) {
-        Log::write("Start cache ignored: " + file_.string() + " (" + why + ")");
+        Log::write("Start cache ignored: " + file.string() + " (" + why + ")");
         return false;
     };
     if (size < kHeader || size > kMaxPack) return ignored("not a pack");
@@ -127,7 +138,7 @@ bool StartCache::readPack() {
     const uint8_t* p = nullptr;
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
     // Mapped: the page cache's own pages, neither zeroed nor copied first.
-    if (int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    if (int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         ::close(fd);
         if (at != MAP_FAILED) {
@@ -138,7 +149,7 @@ bool StartCache::readPack() {
     }
 #endif
     if (!p) {
-        std::ifstream in(file_, std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         auto bytes = std::make_shared<std::vector<uint8_t>>(size);
         if (!in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size)))
             return ignored("not readable");

@@ -28,8 +28,11 @@ namespace platform::sdl {
 class StartCache {
   public:
     // The pack in `folder` (created when first written). `readable`: the renderer's textures
-    // can be read back (the software renderer), so what is drawn can be kept.
-    StartCache(std::filesystem::path folder, bool readable);
+    // can be read back (the software renderer), so what is drawn can be kept. `shipped`: a
+    // pack made with the game by a first start of its own, read when the folder holds none
+    // that can be used; it is never written.
+    StartCache(std::filesystem::path folder, bool readable,
+               const std::filesystem::path& shipped = {});
     ~StartCache();  // waits for a pack being written
     StartCache(const StartCache&) = delete;
     StartCache& operator=(const StartCache&) = delete;
@@ -108,7 +111,7 @@ class StartCache {
         int w = 0, h = 0;
         std::vector<uint8_t> pixels;
     };
-    bool readPack();
+    bool readPack(const std::filesystem::path& file);
     void writePending();
     std::filesystem::path folder_, file_;
     bool readable_;
