@@ -119,9 +119,7 @@ StartCache::~StartCache() {
 
 void StartCache::flush() {
     writePending();
-    if (writer_.joinable()) writer_.join();
-    // Said here, on the frame thread: the log is not the writer's to use.
-    if (!writeProblem_.empty()) Log::write(std::exchange(writeProblem_, std::string()));
+    adopt();
 }
 
 bool StartCache::readPack(const std::filesystem::path& file) {
@@ -225,6 +223,7 @@ SDL_Texture* StartCache::textureOf(SDL_Renderer* renderer, const Pixels& pixels)
 void StartCache::beginFrame(const std::string& screen) {
     noted_.clear();
     ++frame_;
+    if (writer_.joinable() && writerDone_) adopt();
     if (!pending_.empty() && frame_ >= writeAt_) writePending();
     screen_ = readable_ && frame_ <= kStartFrames ? screen : std::string();
     if (frame_ == kStartFrames + 1) {
@@ -295,48 +294,55 @@ void StartCache::endFrame() {
 void StartCache::writePending() {
     writeAt_ = 0;
     if (pending_.empty()) return;
-    std::vector<Part> parts = std::move(pending_);
+    adopt();  // the pack written last holds parts this one keeps
+    // Put together and written on a thread of its own: a pack is a megabyte or more to copy
+    // and check, 2 to 3 ms, which a frame of the game has not got. The frame thread goes on
+    // finding pixels in the pack it has until this one is adopted.
+    auto parts = std::make_shared<std::vector<Part>>(std::move(pending_));
     pending_.clear();
-    auto out = std::make_shared<std::vector<uint8_t>>();
-    out->resize(kHeader);
-    std::unordered_map<std::string, Entry> entries;
-    uint32_t count = 0;
-    auto add = [&](const std::string& screen, const std::string& key, int w, int h,
-                   const uint8_t* pixels) {
-        const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-        if (entries.count(key) || out->size() + 16 + screen.size() + key.size() + size > kMaxPack)
-            return;
-        putName(*out, screen);
-        putName(*out, key);
-        put32(*out, static_cast<uint32_t>(w));
-        put32(*out, static_cast<uint32_t>(h));
-        entries[key] = {screen, w, h, out->size()};
-        putBytes(*out, pixels, size);
-        ++count;
-    };
-    // The screens drawn anew replace theirs; the others' parts stay as the pack has them.
-    auto redrawn = [&](const std::string& screen) {
-        return std::any_of(parts.begin(), parts.end(),
-                           [&](const Part& p) { return p.screen == screen; });
-    };
-    for (const auto& [key, e] : entries_)
-        if (!redrawn(e.screen)) add(e.screen, key, e.w, e.h, pack_ + e.offset);
-    for (const Part& p : parts) add(p.screen, p.key, p.w, p.h, p.pixels.data());
-    uint8_t* head = out->data();
-    std::memcpy(head, kMagic, 4);
-    std::memcpy(head + 4, &kFormat, 4);
-    std::memcpy(head + 8, &kImages, 4);
-    std::memcpy(head + 12, &kFonts, 4);
-    std::memcpy(head + 16, &count, 4);
-    const uint64_t sum = fletcher(head + kHeader, out->size() - kHeader);
-    std::memcpy(head + 20, &sum, 8);
-    packHold_ = out;
-    pack_ = out->data();
-    entries_ = std::move(entries);
+    auto oldEntries = std::make_shared<std::unordered_map<std::string, Entry>>(entries_);
+    std::shared_ptr<const void> oldHold = packHold_;
+    const uint8_t* oldPack = pack_;
     ++packsWritten_;
+    writerDone_ = false;
+    auto assemble = [this, parts, oldEntries, oldHold, oldPack] {
+        auto out = std::make_shared<std::vector<uint8_t>>();
+        out->resize(kHeader);
+        std::unordered_map<std::string, Entry> entries;
+        uint32_t count = 0;
+        auto add = [&](const std::string& screen, const std::string& key, int w, int h,
+                       const uint8_t* pixels) {
+            const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            if (entries.count(key) ||
+                out->size() + 16 + screen.size() + key.size() + size > kMaxPack)
+                return;
+            putName(*out, screen);
+            putName(*out, key);
+            put32(*out, static_cast<uint32_t>(w));
+            put32(*out, static_cast<uint32_t>(h));
+            entries[key] = {screen, w, h, out->size()};
+            putBytes(*out, pixels, size);
+            ++count;
+        };
+        // The screens drawn anew replace theirs; the others' parts stay as the pack has them.
+        auto redrawn = [&](const std::string& screen) {
+            return std::any_of(parts->begin(), parts->end(),
+                               [&](const Part& p) { return p.screen == screen; });
+        };
+        for (const auto& [key, e] : *oldEntries)
+            if (!redrawn(e.screen)) add(e.screen, key, e.w, e.h, oldPack + e.offset);
+        for (const Part& p : *parts) add(p.screen, p.key, p.w, p.h, p.pixels.data());
+        uint8_t* head = out->data();
+        std::memcpy(head, kMagic, 4);
+        std::memcpy(head + 4, &kFormat, 4);
+        std::memcpy(head + 8, &kImages, 4);
+        std::memcpy(head + 12, &kFonts, 4);
+        std::memcpy(head + 16, &count, 4);
+        const uint64_t sum = fletcher(head + kHeader, out->size() - kHeader);
+        std::memcpy(head + 20, &sum, 8);
+        written_ = out;
+        writtenEntries_ = std::move(entries);
 
-    if (writer_.joinable()) writer_.join();
-    auto write = [this, out] {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         auto temp = file_;
@@ -347,6 +353,7 @@ void StartCache::writePending() {
                     static_cast<std::streamsize>(out->size()));
             if (!f.flush()) {
                 writeProblem_ = "Start cache not written: " + temp.string();
+                writerDone_ = true;
                 return;
             }
         }
@@ -355,12 +362,26 @@ void StartCache::writePending() {
         if (ec)
             writeProblem_ =
                 "Start cache not written: " + file_.string() + " (" + ec.message() + ")";
+        writerDone_ = true;
     };
     try {
-        writer_ = std::thread(write);
+        writer_ = std::thread(assemble);
     } catch (const std::system_error&) {
-        write();  // no threads here: written now
+        assemble();  // no threads here: written now
+        adopt();
     }
+}
+
+void StartCache::adopt() {
+    if (writer_.joinable()) writer_.join();
+    if (written_) {
+        pack_ = written_->data();
+        packHold_ = std::move(written_);
+        entries_ = std::move(writtenEntries_);
+        writtenEntries_.clear();
+    }
+    // Said here, on the frame thread: the log is not the writer's to use.
+    if (!writeProblem_.empty()) Log::write(std::exchange(writeProblem_, std::string()));
 }
 
 }  // namespace platform::sdl

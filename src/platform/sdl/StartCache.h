@@ -15,6 +15,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -124,8 +125,14 @@ class StartCache {
     uint64_t frame_ = 0;
     std::vector<Part> pending_;
     uint64_t writeAt_ = 0;  // the frame a pending pack is written in
+    // Joins the writer and takes the pack it put together as the one to find pixels in.
+    void adopt();
     std::thread writer_;
-    std::string writeProblem_;  // the writer's, read once it is joined
+    std::atomic<bool> writerDone_{false};
+    // The writer's, taken once it is joined.
+    std::shared_ptr<std::vector<uint8_t>> written_;
+    std::unordered_map<std::string, Entry> writtenEntries_;
+    std::string writeProblem_;
     int packsWritten_ = 0;
 };
 
