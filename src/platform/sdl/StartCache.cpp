@@ -306,6 +306,7 @@ void StartCache::writePending() {
     ++packsWritten_;
     writerDone_ = false;
     auto assemble = [this, parts, oldEntries, oldHold, oldPack] {
+        (void)oldHold;  // keeps the old pack's pixels there until they are copied
         auto out = std::make_shared<std::vector<uint8_t>>();
         out->resize(kHeader);
         std::unordered_map<std::string, Entry> entries;
