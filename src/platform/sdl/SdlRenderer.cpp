@@ -857,10 +857,10 @@ void SdlRenderer::prepareLayerSurfaces() {
     if (!spare)
         spareLayer(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     else
-        makeLayerScaled(w, h);
+        makeScratch(w, h);
 }
 
-void SdlRenderer::makeLayerScaled(int w, int h) {
+void SdlRenderer::makeScratch(int w, int h) {
     // The frame's size at once, and wide enough for a popup's overshoot past its rest size
     // (about a tenth): grown with a popup scaling in, it was made again (its pages cleared) on
     // nearly every frame of the opening.
@@ -1166,7 +1166,7 @@ bool SdlRenderer::drawLayered(const GameObject& go, const Look& look) {
                 static_cast<int>(std::lround(P.y + (layer.box.y + layer.box.h - P.y) * s));
             SDL_Rect part{0, 0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
             if (!scratch_ || scratch_->w < part.w || scratch_->h < part.h)
-                makeLayerScaled(part.w, part.h);
+                makeScratch(part.w, part.h);
             // Colours times alpha filter without dark fringes.
             if (scratch_ && SDL_SoftStretchLinear(layer.pixels, &all, scratch_, &part) == 0)
                 layOverArgb8888(softwareTarget_, whole, scratch_, part, x0, y0);
@@ -1301,6 +1301,8 @@ void SdlRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float angle,
                     // Where SDL's renderer puts a copy's rectangle.
                     SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y),
                                 static_cast<int>(dst.w), static_cast<int>(dst.h)};
+                    if (!scratch_ || scratch_->w < to.w || scratch_->h < to.h)
+                        makeScratch(to.w, to.h);
                     done = blendScaledArgb8888(softwareTarget_, clip, src, to, mod, scratch_);
                 } else {
                     // SDL's renderer turns whole pixels: its rectangle and pivot cut down.

@@ -300,8 +300,9 @@ class SdlRenderer {
     SDL_Surface* layerSurface(int w, int h);
     void spareLayer(SDL_Surface* s);
     void releaseLayerSurfaces();
-    // scratch_ made to hold a w x h scaled copy, with room for popups' overshoot.
-    void makeLayerScaled(int w, int h);
+    // scratch_ made to hold a w x h scaled copy, and at least the frame with room for popups'
+    // overshoot: the one size a scaled picture and a scaling popup's layer both fit in.
+    void makeScratch(int w, int h);
     // The canvas and one frame-sized spare made (their pages touched) in a frame with time to
     // spare while a popup drawn as layers is hidden: made in the frame that opens it, they cost
     // it a millisecond or two.
